@@ -51,9 +51,9 @@ void weierstrassRoots(const double* p, int d, std::complex<double>* roots) {
 // Groups the roots of a real polynomial into real quadratic factors and at most one linear factor.
 int factorsFromRoots(std::complex<double>* roots, int d, QuadraticFactor* factors, double* linearRoot) {
   // Nearly real roots first (smallest |Im|), then the upper halves of the conjugate pairs.
-  std::sort(roots, roots + d, [](const std::complex<double>& a, const std::complex<double>& b) {
-    return std::abs(a.imag()) < std::abs(b.imag());
-  });
+  for (int i = 1; i < d; ++i)
+    for (int j = i; j > 0 && std::abs(roots[j].imag()) < std::abs(roots[j - 1].imag()); --j)
+      std::swap(roots[j], roots[j - 1]);
   int upperCount = 0;
   for (int i = 0; i < d; ++i)
     if (roots[i].imag() > 1e-9 * std::max(1.0, std::abs(roots[i]))) ++upperCount;

@@ -139,6 +139,17 @@ TEST(PassFamilies, FiniteStableForEveryParameter) {
         }
 }
 
+// The root finder across the whole ripple range: a wrong factor would move the corner level.
+TEST(PassFamilies, EllipticAcrossRippleRange) {
+  for (int order = 1; order <= 8; ++order)
+    for (double ripple = 0.1; ripple <= 50.0; ripple *= 1.03) {
+      const Prototype p = build(kBandLowPass, kPassElliptic, order, ripple);
+      for (Complex z : poles(p)) ASSERT_LT(z.real(), 0.0) << order << " " << ripple;
+      EXPECT_NEAR(dB(p, 1.0), order % 2 == 0 ? 0.0 : -ripple, 1e-5) << order << " " << ripple;
+      EXPECT_NEAR(dB(p, 0.0), 0.0, 1e-9) << order << " " << ripple;
+    }
+}
+
 // Where the family defines its corner: −3 dB for the all-pole families normalised to it, 0 dB (the
 // ripple edge) for Chebyshev and even elliptic orders, −R dB for odd elliptic orders.
 TEST(PassFamilies, CornerLevel) {
