@@ -51,7 +51,8 @@ void designPeakingMatched(double gainDb, double f0, double q, double sampleRate,
 
 void designLowpassMatched(double f0, double q, double sampleRate, BiquadSection& out) {
   const double w0 = 2.0 * kPi * f0 / sampleRate;
-  const double h = std::sqrt(4.0 * kPi * kPi / (q * q * w0 * w0) + squared(2.0 - 2.0 * kPi * kPi / (w0 * w0)));
+  const double h =
+      std::sqrt(4.0 * kPi * kPi / (q * q * w0 * w0) + squared(2.0 - 2.0 * kPi * kPi / (w0 * w0)));
   double m = 2.0 / h;  // analog gain at Nyquist
   if (std::fabs(1.0 - m) < 1e-6) m = 2.0 / h - 1e-6;
 
@@ -106,7 +107,8 @@ void designHighpassMatched(double f0, double q, double sampleRate, BiquadSection
   if (t * f0 > sampleRate / 2.0) t = 0.0;
 
   const double g = sampleRate / (2.0 * f0);
-  const double o = std::sqrt(g * g * g * g / (squared(g * d) + squared(1.0 - g * g)));  // analog gain at Nyquist
+  const double o =
+      std::sqrt(g * g * g * g / (squared(g * d) + squared(1.0 - g * g)));  // analog gain at Nyquist
 
   double v = r != 0.0 ? r : 1.0;
   v = std::min({v, sampleRate / (2.0 * f0), 1.0});
@@ -136,7 +138,8 @@ void designHighpassMatched(double f0, double q, double sampleRate, BiquadSection
   out = {o / Ep, -2.0 * o / Ep, o / Ep, 2.0 * (C - 1.0) / Ep, (1.0 - A * d + C) / Ep};
 }
 
-void designFirstOrderMatched(double fc, double highGain, double dcGain, double sampleRate, BiquadSection& out) {
+void designFirstOrderMatched(double fc, double highGain, double dcGain, double sampleRate,
+                             BiquadSection& out) {
   double hf = highGain, dc = dcGain;
   if (hf == dc) {
     out = {hf, 0.0, 0.0, 0.0, 0.0};

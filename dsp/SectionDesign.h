@@ -18,4 +18,5 @@ void designHighpassMatched(double f0, double q, double sampleRate, BiquadSection
 
 // First-order section with magnitude `dcGain` at DC and the analog section's magnitude at Nyquist, for
 // the analog (highGain·s + dcGain·ωc)/(s + ωc) with corner fc; b2 = a2 = 0.
-void designFirstOrderMatched(double fc, double highGain, double dcGain, double sampleRate, BiquadSection& out);
+void designFirstOrderMatched(double fc, double highGain, double dcGain, double sampleRate,
+                             BiquadSection& out);
