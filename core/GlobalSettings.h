@@ -5,7 +5,8 @@
 // "globals" of the settings key, name → choice index.
 //
 // One object per process (globalSettings()), read by the threads that construct and resume instances and
-// read and written by the user-interface thread; a mutex keeps the trees whole. Never used on the audio thread.
+// read and written by the user-interface thread; a mutex keeps the trees whole. Never used on the audio
+// thread.
 #include <cstddef>
 #include <mutex>
 #include <string>

@@ -31,6 +31,32 @@ void setNumber(JSONValue* node, double value) {
   node->valueInt = truncatedInt(value);
 }
 
+// Appends after `last` (the parent's last child so far, null while it has none) in constant time.
+void linkAfter(JSONValue* parent, JSONValue*& last, JSONValue* item) {
+  if (last) {
+    jsonLinkItems(last, item);
+  } else {
+    parent->child = item;
+  }
+  last = item;
+}
+
+// An array of count items made by `make`; null (and nothing left) when one cannot be made.
+template <class Make>
+JSONValue* newArrayOf(int count, Make make) {
+  JSONValue* array = jsonNewArray();
+  JSONValue* last = nullptr;
+  for (int i = 0; array && i < count; ++i) {
+    JSONValue* item = make(i);
+    if (!item) {
+      jsonFree(array);
+      return nullptr;
+    }
+    linkAfter(array, last, item);
+  }
+  return array;
+}
+
 // ---------------------------------------------------------------- reading
 
 class Reader {
@@ -161,13 +187,27 @@ class Reader {
       if (++p >= contentEnd) break;
       char c = *p++;
       switch (c) {
-        case 'b': *out++ = '\b'; break;
-        case 'f': *out++ = '\f'; break;
-        case 'n': *out++ = '\n'; break;
-        case 'r': *out++ = '\r'; break;
-        case 't': *out++ = '\t'; break;
-        case 'u': out = decodeUnicodeEscape(p, contentEnd, out); break;
-        default: *out++ = c; break;
+        case 'b':
+          *out++ = '\b';
+          break;
+        case 'f':
+          *out++ = '\f';
+          break;
+        case 'n':
+          *out++ = '\n';
+          break;
+        case 'r':
+          *out++ = '\r';
+          break;
+        case 't':
+          *out++ = '\t';
+          break;
+        case 'u':
+          out = decodeUnicodeEscape(p, contentEnd, out);
+          break;
+        default:
+          *out++ = c;
+          break;
       }
     }
     *out = '\0';
@@ -187,16 +227,11 @@ class Reader {
       ++pos_;
     }
     const char* numberStart = pos_;
-    bool anyDigit = false;
     // Decimal position of the leading significant digit, to tell an underflow from an overflow.
     long leadingPosition = 0;
     bool seenSignificant = false;
-    if (peek() == '0') {
-      ++pos_;
-      anyDigit = true;
-    }
+    if (peek() == '0') ++pos_;
     if (pos_ < end_ && *pos_ >= '1' && *pos_ <= '9') {
-      anyDigit = true;
       seenSignificant = true;
       while (pos_ < end_ && isDigit(*pos_)) {
         ++pos_;
@@ -204,13 +239,10 @@ class Reader {
       }
     }
     if (pos_ + 1 < end_ && *pos_ == '.' && isDigit(pos_[1])) {
-      anyDigit = true;
       ++pos_;
       while (pos_ < end_ && isDigit(*pos_)) {
-        if (!seenSignificant) {
-          if (*pos_ != '0') seenSignificant = true;
-          else --leadingPosition;
-        }
+        if (!seenSignificant && *pos_ == '0') --leadingPosition;
+        if (*pos_ != '0') seenSignificant = true;
         ++pos_;
       }
     }
@@ -227,7 +259,8 @@ class Reader {
     }
 
     double value = 0.0;
-    if (anyDigit && seenSignificant) {
+    // Without a significant digit the value is zero (with its sign), whatever the exponent says.
+    if (seenSignificant) {
       auto result = std::from_chars(numberStart, pos_, value, std::chars_format::general);
       if (result.ec == std::errc::result_out_of_range) {
         // Too small to hold reads as zero, as it always has; too large has no finite value and is refused.
@@ -256,9 +289,7 @@ class Reader {
       JSONValue* item = newNode();
       if (!item) return false;
       // Linked before it is read, so a failure leaves nothing the root's jsonFree does not reach.
-      if (last) jsonLinkItems(last, item);
-      else node->child = item;
-      last = item;
+      linkAfter(node, last, item);
       skipWhitespace();
       if (!readValue(item, depth)) return false;
       skipWhitespace();
@@ -283,9 +314,7 @@ class Reader {
     for (;;) {
       JSONValue* member = newNode();
       if (!member) return false;
-      if (last) jsonLinkItems(last, member);
-      else node->child = member;
-      last = member;
+      linkAfter(node, last, member);
       skipWhitespace();
       if (!readString(member)) return false;
       member->name = member->valueString;
@@ -382,13 +411,27 @@ void emitString(const char* text, Sink& sink) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
     unsigned char c = *p;
     switch (c) {
-      case '"': sink.put("\\\"", 2); break;
-      case '\\': sink.put("\\\\", 2); break;
-      case '\b': sink.put("\\b", 2); break;
-      case '\f': sink.put("\\f", 2); break;
-      case '\n': sink.put("\\n", 2); break;
-      case '\r': sink.put("\\r", 2); break;
-      case '\t': sink.put("\\t", 2); break;
+      case '"':
+        sink.put("\\\"", 2);
+        break;
+      case '\\':
+        sink.put("\\\\", 2);
+        break;
+      case '\b':
+        sink.put("\\b", 2);
+        break;
+      case '\f':
+        sink.put("\\f", 2);
+        break;
+      case '\n':
+        sink.put("\\n", 2);
+        break;
+      case '\r':
+        sink.put("\\r", 2);
+        break;
+      case '\t':
+        sink.put("\\t", 2);
+        break;
       default:
         if (c < 32) {
           static const char kHex[] = "0123456789abcdef";
@@ -410,9 +453,15 @@ void emitNameOrValueString(const char* text, Sink& sink) {
 template <class Sink>
 bool emit(const JSONValue* node, int depth, bool formatted, Sink& sink) {
   switch (node->type & 0xff) {
-    case kJSONFalse: sink.put("false", 5); return true;
-    case kJSONTrue: sink.put("true", 4); return true;
-    case kJSONNull: sink.put("null", 4); return true;
+    case kJSONFalse:
+      sink.put("false", 5);
+      return true;
+    case kJSONTrue:
+      sink.put("true", 4);
+      return true;
+    case kJSONNull:
+      sink.put("null", 4);
+      return true;
     case kJSONNumber: {
       char buffer[kNumberBufferSize];
       sink.put(buffer, formatNumber(node->valueDouble, buffer));
@@ -427,8 +476,10 @@ bool emit(const JSONValue* node, int depth, bool formatted, Sink& sink) {
       for (const JSONValue* item = node->child; item; item = item->next) {
         if (!emit(item, depth + 1, formatted, sink)) return false;
         if (item->next) {
-          if (formatted) sink.put(", ", 2);
-          else sink.put(',');
+          if (formatted)
+            sink.put(", ", 2);
+          else
+            sink.put(',');
         }
       }
       sink.put(']');
@@ -448,7 +499,8 @@ bool emit(const JSONValue* node, int depth, bool formatted, Sink& sink) {
       if (formatted) sink.tabs(depth);
       sink.put('}');
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -522,7 +574,9 @@ char* jsonPrintString(const char* text) {
   });
 }
 
-char* jsonPrintNodeString(const JSONValue* node) { return jsonPrintString(node ? node->valueString : nullptr); }
+char* jsonPrintNodeString(const JSONValue* node) {
+  return jsonPrintString(node ? node->valueString : nullptr);
+}
 
 void jsonFree(JSONValue* node) {
   while (node) {
@@ -576,35 +630,11 @@ JSONValue* jsonNewObject() {
 }
 
 JSONValue* jsonNewStringArray(const char* const* texts, int count) {
-  JSONValue* array = jsonNewArray();
-  JSONValue* last = nullptr;
-  for (int i = 0; array && i < count; ++i) {
-    JSONValue* item = jsonNewString(texts[i]);
-    if (!item) {
-      jsonFree(array);
-      return nullptr;
-    }
-    if (last) jsonLinkItems(last, item);
-    else array->child = item;
-    last = item;
-  }
-  return array;
+  return newArrayOf(count, [texts](int i) { return jsonNewString(texts[i]); });
 }
 
 JSONValue* jsonNewIntArray(const std::int32_t* values, int count) {
-  JSONValue* array = jsonNewArray();
-  JSONValue* last = nullptr;
-  for (int i = 0; array && i < count; ++i) {
-    JSONValue* item = jsonNewNumber(values[i]);
-    if (!item) {
-      jsonFree(array);
-      return nullptr;
-    }
-    if (last) jsonLinkItems(last, item);
-    else array->child = item;
-    last = item;
-  }
-  return array;
+  return newArrayOf(count, [values](int i) { return jsonNewNumber(values[i]); });
 }
 
 JSONValue* jsonNewReference(const JSONValue* node) {

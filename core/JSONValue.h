@@ -2,9 +2,9 @@
 // The tree every structured text of the equaliser is kept in: saved state, bank and preset files, the global
 // settings and their definitions, the UI preferences and the preset menu.
 //
-// A set of free functions over one node record. Nodes and texts (also the texts the printers return) come from
-// jsonAllocate and go back through jsonRelease; a tree is released with jsonFree. The reader is lenient on
-// purpose: files and chunks written over the years depend on what it accepts.
+// A set of free functions over one node record. Nodes and texts (also the texts the printers return) come
+// from jsonAllocate and go back through jsonRelease; a tree is released with jsonFree. The reader is lenient
+// on purpose: files and chunks written over the years depend on what it accepts.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,7 +29,7 @@ struct JSONValue {
   JSONValue* prev;   // previous sibling, null for the first child
   JSONValue* child;  // first child of an array or object
   std::int32_t type;
-  char* valueString;  // UTF-8 text of a string node
+  char* valueString;      // UTF-8 text of a string node
   std::int32_t valueInt;  // valueDouble truncated toward zero; 1 for a parsed true
   double valueDouble;
   char* name;  // member name inside an object, else null

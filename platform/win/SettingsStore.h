@@ -3,8 +3,8 @@
 //
 // A key path such as "SOFTWARE\Quorvane\Halvorstine" is a folder under $XDG_CONFIG_HOME (by default
 // ~/.config; the leading "SOFTWARE" is the store itself and names no folder), here
-// $XDG_CONFIG_HOME/Quorvane/Halvorstine/. Each string value of the key is one file in that folder, named as the
-// value and holding its text, so that one can be read or edited by hand and a write of one value never
+// $XDG_CONFIG_HOME/Quorvane/Halvorstine/. Each string value of the key is one file in that folder, named as
+// the value and holding its text, so that one can be read or edited by hand and a write of one value never
 // touches another. Writes are atomic: a temporary file in the same folder is renamed over the value.
 // The root is looked up at every open, so tests point the store at a folder of their own through the
 // environment.

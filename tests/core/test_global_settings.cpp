@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/TestSupport.h"
 #include "core/GlobalSettings.h"
 #include "core/JSONValue.h"
 #include "platform/win/Resources.h"
 #include "platform/win/SettingsStore.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -140,7 +140,8 @@ TEST(GlobalSettings, PartialStoredChoicesUseTheDefaultsAndKeepUnknownNames) {
   store("globals", "{\"FFT Update throttle\":2,\"Future Setting\":5}");
   GlobalSettings globals;
   globals.init(definitionsText().c_str());
-  EXPECT_EQ(storedGlobals(), "{\"FFT Update throttle\":2,\"Future Setting\":5}");  // init keeps what is stored
+  EXPECT_EQ(storedGlobals(),
+            "{\"FFT Update throttle\":2,\"Future Setting\":5}");  // init keeps what is stored
   EXPECT_EQ(globals.get("FFT Update throttle"), 2);
   EXPECT_EQ(globals.get("Solo Mode"), 0);
   EXPECT_EQ(globals.get("A/B Automation"), 1);
@@ -188,11 +189,9 @@ TEST(GlobalSettings, GetAlwaysAnswersAChoiceOfTheSetting) {
 TEST(GlobalSettings, UnusableStoredChoicesFallBackToDefaultsAndKeepOtherValues) {
   const std::string definitions = definitionsText();
   const std::string cases[] = {
-      "not json {",
-      "",
-      "[1,2,3]",                   // JSON, but not the object the choices live in
-      "42",
-      "{\"Solo Mode\":1" + std::string(9000, ' ') + "}",  // longer than a stored value may be
+      "not json {", "",
+      "[1,2,3]",  // JSON, but not the object the choices live in
+      "42",         "{\"Solo Mode\":1" + std::string(9000, ' ') + "}",  // longer than a stored value may be
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 20));
@@ -213,7 +212,7 @@ TEST(GlobalSettings, RegistryHelpers) {
   testsupport::ScopedTempHome home;
   char buffer[32];
   EXPECT_FALSE(readRegistryValue(kGlobalSettingsKey, "Path", buffer, sizeof buffer));  // no key
-  writeRegistryString(kGlobalSettingsKey, "Path", "/a/b/");  // creates the key
+  writeRegistryString(kGlobalSettingsKey, "Path", "/a/b/");                            // creates the key
   ASSERT_TRUE(readRegistryValue(kGlobalSettingsKey, "Path", buffer, sizeof buffer));
   EXPECT_STREQ(buffer, "/a/b/");
   EXPECT_FALSE(readRegistryValue(kGlobalSettingsKey, "Path", buffer, 5));  // longer than the buffer

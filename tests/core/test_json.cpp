@@ -82,15 +82,15 @@ TEST(JsonRead, LenientFormsAndRefusals) {
       {"   ", nullptr},
       {"tru", nullptr},
       {"nul", nullptr},
-      {"\"abc", "\"abc\""},   // unterminated: runs to the end
-      {"\"ab\\", "\"ab\""},   // ends right after a backslash
+      {"\"abc", "\"abc\""},  // unterminated: runs to the end
+      {"\"ab\\", "\"ab\""},  // ends right after a backslash
       {"[\"abc", nullptr},   // the string ends, the array does not
       {"\"a\\qb\\/c\\\\\\\"\"", "\"aqb/c\\\\\\\"\""},
       {"\"\\b\\f\\n\\r\\t\"", "\"\\b\\f\\n\\r\\t\""},
       {"{\"x\":1,\"x\":2}", "{\"x\":1,\"x\":2}"},
-      {"[1e400]", nullptr},   // overflows to infinity: refused
+      {"[1e400]", nullptr},  // overflows to infinity: refused
       {"[-1e400]", nullptr},
-      {"[1e-400]", "[0]"},    // underflows to zero, as it always did
+      {"[1e-400]", "[0]"},  // underflows to zero, as it always did
       {"[0e99999999999999999999]", "[0]"},
   };
   for (const Case& c : cases) {
@@ -168,16 +168,18 @@ TEST(JsonRead, StringEscapes) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"\"a\\u00e9b\"", "a\xC3\xA9" "b"},
+      {"\"a\\u00e9b\"",
+       "a\xC3\xA9"
+       "b"},
       {"\"\\u0041\\u07FF\\uFFFF\"", "A\xDF\xBF\xEF\xBF\xBF"},
       {"\"\\ud83d\\ude00\"", "\xF0\x9F\x98\x80"},
-      {"\"\\u0000x\"", "x"},                 // a zero escape gives nothing
-      {"\"a\\uDE00b\"", "ab"},               // lone low surrogate
-      {"\"a\\uD83Db\"", "ab"},               // high surrogate without a second escape
-      {"\"a\\uD83D\\u0041b\"", "ab"},        // second escape is no low surrogate: both consumed
-      {"\"a\\uzzzzb\"", "ab"},               // not hexadecimal: the four characters give nothing
-      {"\"a\\u12\"", "a"},                   // cut short by the closing quote, which still ends the string
-      {"\"a\\u12", "a"},                     // cut short by the end of the text
+      {"\"\\u0000x\"", "x"},           // a zero escape gives nothing
+      {"\"a\\uDE00b\"", "ab"},         // lone low surrogate
+      {"\"a\\uD83Db\"", "ab"},         // high surrogate without a second escape
+      {"\"a\\uD83D\\u0041b\"", "ab"},  // second escape is no low surrogate: both consumed
+      {"\"a\\uzzzzb\"", "ab"},         // not hexadecimal: the four characters give nothing
+      {"\"a\\u12\"", "a"},             // cut short by the closing quote, which still ends the string
+      {"\"a\\u12", "a"},               // cut short by the end of the text
       {"\"a\\uD83D\\u", "a"},
       {"\"a\\uD83D\\uDE", "a"},
       {"\"\x01\x7f\xff\"", "\x01\x7f\xff"},  // other bytes are copied as they are
@@ -193,7 +195,8 @@ TEST(JsonRead, StringEscapes) {
 
 TEST(JsonRead, ExplicitLengthStopsAtTheEndOrAtANul) {
   const std::string text = "[1,2,3]";
-  for (std::size_t length = 0; length < text.size(); ++length) EXPECT_EQ(parseExact(text.substr(0, length)), nullptr);
+  for (std::size_t length = 0; length < text.size(); ++length)
+    EXPECT_EQ(parseExact(text.substr(0, length)), nullptr);
   EXPECT_EQ(compact(parseExact(text).get()), "[1,2,3]");
   // A NUL ends the text as it ends a C string.
   EXPECT_EQ(compact(parseExact(std::string("\"ab\0cd\"", 7)).get()), "\"ab\"");
@@ -260,10 +263,15 @@ TEST(JsonPrint, Numbers) {
 
 TEST(JsonPrint, EveryFiniteNumberReadsBackToItself) {
   std::mt19937_64 random(7);
-  std::vector<double> values = {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-                                std::numeric_limits<double>::denorm_min(), 1e300, 0.1 + 0.2, 1.0 / 256};
+  std::vector<double> values = {std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::denorm_min(),
+                                1e300,
+                                0.1 + 0.2,
+                                1.0 / 256};
   for (int i = 0; i < 20000; ++i) values.push_back(std::bit_cast<double>(random()));
-  for (int i = 0; i < 2000; ++i) values.push_back(std::ldexp(static_cast<double>(random() % 100000), -(i % 40)));
+  for (int i = 0; i < 2000; ++i)
+    values.push_back(std::ldexp(static_cast<double>(random() % 100000), -(i % 40)));
   int lost = 0;
   for (double value : values) {
     if (!std::isfinite(value)) continue;
@@ -329,7 +337,8 @@ TEST(JsonPrint, CompactAndFormattedLayout) {
   EXPECT_EQ(formatted(small.get()), "{\n\t\"a\":\t[1, 2],\n\t\"b\":\t{\n\t\t\"c\":\ttrue\n\t}\n}");
 
   JSONTree tree = fixtureTree();
-  const std::string compactText = "{\"a\":[1,2],\"b\":{\"c\":true},\"e\":{},\"n\":[{\"x\":\"y\"},[]],\"s\":\"t\\n\"}";
+  const std::string compactText =
+      "{\"a\":[1,2],\"b\":{\"c\":true},\"e\":{},\"n\":[{\"x\":\"y\"},[]],\"s\":\"t\\n\"}";
   const std::string formattedText =
       "{\n"
       "\t\"a\":\t[1, 2],\n"
@@ -423,9 +432,9 @@ TEST(JsonTree, MembersAreFoundWithoutRegardToCase) {
     bool equal;
   };
   const Case cases[] = {
-      {nullptr, nullptr, true}, {"a", nullptr, false}, {nullptr, "a", false}, {"", "", true},
-      {"AbC", "aBc", true},     {"abc", "abd", false}, {"abc", "ab", false},   {"[", "{", false},
-      {"\xC3\x89", "\xC3\xA9", false},  // only A-Z fold
+      {nullptr, nullptr, true}, {"a", nullptr, false}, {nullptr, "a", false},
+      {"", "", true},           {"AbC", "aBc", true},  {"abc", "abd", false},
+      {"abc", "ab", false},     {"[", "{", false},     {"\xC3\x89", "\xC3\xA9", false},  // only A-Z fold
   };
   for (const Case& c : cases) EXPECT_EQ(jsonCompareNoCase(c.a, c.b) == 0, c.equal) << (c.a ? c.a : "null");
   EXPECT_EQ(jsonCompareNoCase("a", nullptr), 1);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "support/TestSupport.h"
 #include "core/JSONValue.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -41,16 +41,20 @@ std::string hex(const char* bytes) {
 // The same flat form the table is written in.
 std::string dump(const JSONValue* node) {
   switch (jsonKind(node)) {
-    case kJSONFalse: return "F";
-    case kJSONTrue: return "T";
-    case kJSONNull: return "N";
+    case kJSONFalse:
+      return "F";
+    case kJSONTrue:
+      return "T";
+    case kJSONNull:
+      return "N";
     case kJSONNumber: {
       char bits[17];
       std::snprintf(bits, sizeof bits, "%016llx",
                     static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(node->valueDouble)));
       return std::string("D") + bits;
     }
-    case kJSONString: return "S" + hex(node->valueString);
+    case kJSONString:
+      return "S" + hex(node->valueString);
     case kJSONArray: {
       std::string out = "A[";
       for (const JSONValue* item = node->child; item; item = item->next)
@@ -63,7 +67,8 @@ std::string dump(const JSONValue* node) {
         out += hex(member->name) + ":" + dump(member) + (member->next ? "," : "");
       return out + "}";
     }
-    default: return "?";
+    default:
+      return "?";
   }
 }
 
@@ -152,10 +157,10 @@ TEST(JsonSuite, OtherCasesNeitherCrashNorOverread) {
   const Verdict verdicts[] = {
       {"i_structure_500_nested_arrays.json", true},
       {"n_structure_100000_opening_arrays.json", false},
-      {"i_number_huge_exp.json", false},          // overflows
+      {"i_number_huge_exp.json", false},  // overflows
       {"i_number_real_pos_overflow.json", false},
       {"i_number_real_neg_overflow.json", false},
-      {"i_number_real_underflow.json", true},      // reads as zero
+      {"i_number_real_underflow.json", true},  // reads as zero
       {"i_number_double_huge_neg_exp.json", true},
       {"i_string_1st_surrogate_but_2nd_missing.json", true},
   };

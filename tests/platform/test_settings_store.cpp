@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "support/TestSupport.h"
 #include "platform/win/SettingsStore.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +42,8 @@ TEST(SettingsStore, KeysLiveUnderTheConfigFolder) {
 
 TEST(SettingsStore, PathsAndNamesThatWouldLeaveTheStoreAreRefused) {
   testsupport::ScopedTempHome home;
-  for (const char* path : {"", "SOFTWARE", "SOFTWARE\\..\\x", "SOFTWARE\\a/b", "SOFTWARE\\\\x", "SOFTWARE\\x\\",
-                           "SOFTWARE\\.x", "..\\x"}) {
+  for (const char* path : {"", "SOFTWARE", "SOFTWARE\\..\\x", "SOFTWARE\\a/b", "SOFTWARE\\\\x",
+                           "SOFTWARE\\x\\", "SOFTWARE\\.x", "..\\x"}) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(SettingsKey::folderOf(path).empty());
     SettingsKey key;
@@ -73,7 +73,8 @@ TEST(SettingsStore, OpenQueryCreateSetClose) {
 
   char buffer[64];
   std::size_t size = sizeof buffer;
-  EXPECT_EQ(key.query("globals", buffer, &size), SettingsResult::notFound);  // a missing value is a failed read
+  EXPECT_EQ(key.query("globals", buffer, &size),
+            SettingsResult::notFound);  // a missing value is a failed read
   ASSERT_EQ(key.setString("globals", "{\"a\":1}"), SettingsResult::ok);
   ASSERT_EQ(key.setString("Path", "/music/presets/"), SettingsResult::ok);
   key.close();
