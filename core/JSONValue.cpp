@@ -275,12 +275,15 @@ class Reader {
     return true;
   }
 
-  bool readArray(JSONValue* node, int depth) {
+  // The children of an array or object: after the opening byte, none or items separated by commas, then
+  // the closing byte.
+  template <class ReadItem>
+  bool readChildren(JSONValue* node, int depth, std::int32_t kind, char close, ReadItem readItem) {
     if (depth > kJSONMaxDepth) return false;
-    node->type = kJSONArray;
+    node->type = kind;
     ++pos_;
     skipWhitespace();
-    if (peek() == ']') {
+    if (peek() == close) {
       ++pos_;
       return true;
     }
@@ -291,31 +294,23 @@ class Reader {
       // Linked before it is read, so a failure leaves nothing the root's jsonFree does not reach.
       linkAfter(node, last, item);
       skipWhitespace();
-      if (!readValue(item, depth)) return false;
+      if (!readItem(item)) return false;
       skipWhitespace();
       if (peek() != ',') break;
       ++pos_;
     }
-    if (peek() != ']') return false;
+    if (peek() != close) return false;
     ++pos_;
     return true;
   }
 
+  bool readArray(JSONValue* node, int depth) {
+    return readChildren(node, depth, kJSONArray, ']',
+                        [&](JSONValue* item) { return readValue(item, depth); });
+  }
+
   bool readObject(JSONValue* node, int depth) {
-    if (depth > kJSONMaxDepth) return false;
-    node->type = kJSONObject;
-    ++pos_;
-    skipWhitespace();
-    if (peek() == '}') {
-      ++pos_;
-      return true;
-    }
-    JSONValue* last = nullptr;
-    for (;;) {
-      JSONValue* member = newNode();
-      if (!member) return false;
-      linkAfter(node, last, member);
-      skipWhitespace();
+    return readChildren(node, depth, kJSONObject, '}', [&](JSONValue* member) {
       if (!readString(member)) return false;
       member->name = member->valueString;
       member->valueString = nullptr;
@@ -324,14 +319,8 @@ class Reader {
       if (peek() != ':') return false;
       ++pos_;
       skipWhitespace();
-      if (!readValue(member, depth)) return false;
-      skipWhitespace();
-      if (peek() != ',') break;
-      ++pos_;
-    }
-    if (peek() != '}') return false;
-    ++pos_;
-    return true;
+      return readValue(member, depth);
+    });
   }
 };
 
