@@ -222,7 +222,9 @@ void appendDefaultAttribute(XmlDocument* document, char* element, char* name, ch
     list[1] = nullptr;
     document->defaultAttributes[listIndex] = list;
   }
-  const size_t n = countPointers(list);
+  // Walk by triples: a default value may itself be null.
+  size_t n = 1;
+  while (list[n]) n += 3;
   list = reallocateArray(list, n + 4);
   list[n] = name;
   list[n + 1] = value;
