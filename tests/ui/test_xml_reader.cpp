@@ -395,6 +395,9 @@ TEST(XmlReader, ErrorsAndLines) {
       {"<!DOCTYPE r [\n\n<!ATTLIST >]><r/>", "[error near line 3]: unclosed <!ATTLIST"},
       {"<!DOCTYPE r [\n\n<!-- ]><r/>", "[error near line 3]: unclosed <!--"},
       {"<r>\n\n&#xD800;</r>", "[error near line 3]: invalid character reference"},
+      // Lines of the document as written, whatever reading did to its line feeds.
+      {"<r a='x\ny'\nb='1'>\n&#10;&#10;\n</s>", "[error near line 5]: unexpected closing tag </s>"},
+      {"<r\n\n>\r\n&#10;\r\n</s>", "[error near line 5]: unexpected closing tag </s>"},
       {"", "[error near line 1]: root tag missing"},
       {"no markup at all", "[error near line 1]: root tag missing"},
       {"<!-- only a comment -->", "[error near line 1]: root tag missing"},

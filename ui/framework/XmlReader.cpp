@@ -1,5 +1,7 @@
 #include "ui/framework/XmlReader.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,9 @@ struct XmlOpenElement {
 
 struct XmlReadingState {
   std::vector<XmlOpenElement> open;
+  // Offsets of the line feeds of the text as it was given: reading overwrites some of them (NULs after
+  // names, blanks in attribute values) and decoding makes new ones, so error lines are counted here.
+  std::vector<size_t> lineEnds;
 };
 
 namespace {
@@ -435,12 +440,19 @@ bool xmlEntityIsSafe(const char* name, const char* replacement, char** entities,
 }
 
 XmlDocument* xmlSetError(XmlDocument* document, const char* position, const char* format, ...) {
-  int line = 1;
+  size_t lineEnds = 0;
   if (position && inWorkArea(document, position)) {
-    for (const char* p = document->workStart; p < position; ++p) {
-      if (*p == '\n') ++line;
+    if (document->reading) {
+      const std::vector<size_t>& ends = document->reading->lineEnds;
+      const auto offset = static_cast<size_t>(position - document->workStart);
+      lineEnds = static_cast<size_t>(std::lower_bound(ends.begin(), ends.end(), offset) - ends.begin());
+    } else {
+      for (const char* p = document->workStart; p < position; ++p) {
+        if (*p == '\n') ++lineEnds;
+      }
     }
   }
+  const int line = lineEnds < static_cast<size_t>(INT_MAX) ? static_cast<int>(lineEnds) + 1 : INT_MAX;
   const int prefix = std::snprintf(document->error, kXmlErrorSize, "[error near line %d]: ", line);
   if (prefix >= 0 && static_cast<size_t>(prefix) < kXmlErrorSize - 1) {
     va_list arguments;
@@ -1134,20 +1146,23 @@ XmlDocument* parseXml(char* buffer, size_t length) {
   document->expansionBudget = kExpansionBase + kExpansionFactor * n;
   if (n == 0) return xmlSetError(document, nullptr, "root tag missing");
 
+  XmlReadingState reading;
+  for (size_t i = 0; i < n; ++i) {
+    if (work[i] == '\n') reading.lineEnds.push_back(i);
+  }
+
   // The last byte becomes the terminator of everything below; a construct that runs into it still counts
   // as closed when that byte was '>'.
   char* const last = work + n - 1;
   const bool lastClosed = *last == '>';
   *last = 0;
 
-  char* s = work + std::strcspn(work, "<");
-  if (!*s) return xmlSetError(document, s, "root tag missing");
-
-  XmlReadingState reading;
   struct Detach {
     XmlDocument* document;
     ~Detach() { document->reading = nullptr; }
   } detach{document};
   document->reading = &reading;
+  char* s = work + std::strcspn(work, "<");
+  if (!*s) return xmlSetError(document, s, "root tag missing");
   return readMarkup(document, s, last, lastClosed);
 }
