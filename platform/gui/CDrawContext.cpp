@@ -104,18 +104,55 @@ void CDrawContext::fillSurfaceRect(CRect r, const CColor& color) {
 
 void CDrawContext::strokeSegment(const CPoint& from, const CPoint& to) {
   // Bresenham from `from` up to, not including, `to`; wider pens stamp a square around each point.
-  CCoord x = from.h + offset_.h, y = from.v + offset_.v;
-  const CCoord x1 = to.h + offset_.h, y1 = to.v + offset_.v;
-  const CCoord dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
-  const CCoord sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-  CCoord err = dx + dy;
+  int64_t x = int64_t(from.h) + offset_.h, y = int64_t(from.v) + offset_.v;
+  int64_t x1 = int64_t(to.h) + offset_.h, y1 = int64_t(to.v) + offset_.v;
+  const int64_t margin = lineWidth_ + 2;
+  const int64_t left = clip_.left - margin, right = clip_.right + margin;
+  const int64_t top = clip_.top - margin, bottom = clip_.bottom + margin;
+  if ((x < left && x1 < left) || (x >= right && x1 >= right) || (y < top && y1 < top) ||
+      (y >= bottom && y1 >= bottom))
+    return;
+  // A segment much longer than the clip is cut to it first, so a wild coordinate costs no more than a
+  // line across the surface.
+  const int64_t span = std::max(std::abs(x1 - x), std::abs(y1 - y));
+  if (span > 4 * (right - left + bottom - top)) {
+    double t0 = 0, t1 = 1;
+    const double dx = double(x1 - x), dy = double(y1 - y);
+    auto cut = [&](double p, double q) {
+      if (p == 0) return q >= 0;
+      const double r = q / p;
+      if (p < 0) {
+        if (r > t1) return false;
+        if (r > t0) t0 = r;
+      } else {
+        if (r < t0) return false;
+        if (r < t1) t1 = r;
+      }
+      return true;
+    };
+    if (!cut(-dx, double(x - left)) || !cut(dx, double(right - x)) || !cut(-dy, double(y - top)) ||
+        !cut(dy, double(bottom - y)))
+      return;
+    const double sx0 = double(x), sy0 = double(y);
+    x = static_cast<int64_t>(std::lround(sx0 + t0 * dx));
+    y = static_cast<int64_t>(std::lround(sy0 + t0 * dy));
+    x1 = static_cast<int64_t>(std::lround(sx0 + t1 * dx));
+    y1 = static_cast<int64_t>(std::lround(sy0 + t1 * dy));
+  }
+  const int64_t dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
+  const int64_t sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+  int64_t err = dx + dy;
   const CCoord before = (lineWidth_ - 1) / 2;
   while (x != x1 || y != y1) {
-    if (lineWidth_ == 1)
-      blendPixel(x, y, frameColor_, 255);
-    else
-      fillSurfaceRect(CRect(x - before, y - before, x - before + lineWidth_, y - before + lineWidth_), frameColor_);
-    const CCoord e2 = 2 * err;
+    if (x >= left && x < right && y >= top && y < bottom) {
+      const CCoord px = static_cast<CCoord>(x), py = static_cast<CCoord>(y);
+      if (lineWidth_ == 1)
+        blendPixel(px, py, frameColor_, 255);
+      else
+        fillSurfaceRect(CRect(px - before, py - before, px - before + lineWidth_, py - before + lineWidth_),
+                        frameColor_);
+    }
+    const int64_t e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
       x += sx;
@@ -145,8 +182,8 @@ void CDrawContext::drawPolygon(const CPoint* points, int32_t count, CDrawStyle s
       top = std::min(top, points[i].v);
       bottom = std::max(bottom, points[i].v);
     }
-    top = std::max(top + offset_.v, clip_.top);
-    bottom = std::min(bottom + offset_.v, clip_.bottom);
+    top = static_cast<CCoord>(std::max<int64_t>(int64_t(top) + offset_.v, clip_.top));
+    bottom = static_cast<CCoord>(std::min<int64_t>(int64_t(bottom) + offset_.v, clip_.bottom));
     std::vector<double> crossings;
     for (CCoord y = top; y < bottom; ++y) {
       // Pixel centres decide, with the even-odd rule, so shared edges of adjacent polygons paint once.
@@ -163,8 +200,9 @@ void CDrawContext::drawPolygon(const CPoint* points, int32_t count, CDrawStyle s
       }
       std::sort(crossings.begin(), crossings.end());
       for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
-        const CCoord x0 = static_cast<CCoord>(std::ceil(crossings[k] - 0.5));
-        const CCoord x1 = static_cast<CCoord>(std::ceil(crossings[k + 1] - 0.5));
+        const double lo = clip_.left - 1.0, hi = clip_.right + 1.0;
+        const CCoord x0 = static_cast<CCoord>(std::ceil(std::clamp(crossings[k], lo, hi) - 0.5));
+        const CCoord x1 = static_cast<CCoord>(std::ceil(std::clamp(crossings[k + 1], lo, hi) - 0.5));
         fillSurfaceRect(CRect(x0, y, x1, y + 1), fillColor_);
       }
     }
