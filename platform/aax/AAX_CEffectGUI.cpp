@@ -55,6 +55,8 @@ AAX_Result AAX_CEffectGUI::Draw(const AAX_Rect*) { return AAX_SUCCESS; }
 
 AAX_Result AAX_CEffectGUI::TimerWakeup() { return AAX_SUCCESS; }
 
-AAX_Result AAX_CEffectGUI::SetControlHighlightInfo(AAX_CParamID, bool, AAX_EHighlightColor) { return AAX_SUCCESS; }
+AAX_Result AAX_CEffectGUI::SetControlHighlightInfo(AAX_CParamID, bool, AAX_EHighlightColor) {
+  return AAX_SUCCESS;
+}
 
 AAX_Result AAX_CEffectGUI::GetCustomLabel(int32_t, AAX_CString*) const { return AAX_ERROR_MISSING_OBJECT; }

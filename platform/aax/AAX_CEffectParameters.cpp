@@ -144,8 +144,8 @@ AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID id, AAX_C
   return p->GetValueString(maxChars, text) ? AAX_SUCCESS : AAX_ERROR_UNSUPPORTED;
 }
 
-AAX_Result AAX_CEffectParameters::GetParameterStringFromValue(AAX_CParamID id, double normalised, AAX_CString* text,
-                                                              int32_t maxChars) const {
+AAX_Result AAX_CEffectParameters::GetParameterStringFromValue(AAX_CParamID id, double normalised,
+                                                              AAX_CString* text, int32_t maxChars) const {
   if (!text) return AAX_ERROR_NULL_ARGUMENT;
   const AAX_IParameter* p = parameters_.GetParameterByID(id);
   if (!p) return AAX_ERROR_UNKNOWN_PARAMETER_ID;
@@ -158,7 +158,8 @@ AAX_Result AAX_CEffectParameters::GetParameterValueInfo(AAX_CParamID, int32_t, i
   return AAX_ERROR_UNSUPPORTED;
 }
 
-AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue(AAX_CParamID id, double value, AAX_EUpdateSource) {
+AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue(AAX_CParamID id, double value,
+                                                                 AAX_EUpdateSource) {
   AAX_IParameter* p = parameters_.GetParameterByID(id);
   if (!p) return AAX_ERROR_UNKNOWN_PARAMETER_ID;
   p->UpdateNormalizedValue(value);
@@ -211,7 +212,7 @@ std::vector<uint8_t> AAX_CEffectParameters::settingsChunk() const {
   return out;
 }
 
-AAX_Result AAX_CEffectParameters::GetChunkSize(AAX_CTypeID id, uint32_t* size) const {
+AAX_Result AAX_CEffectParameters::GetChunkSize(AAX_CTypeID id, uint32_t* size) {
   if (!size) return AAX_ERROR_NULL_ARGUMENT;
   *size = 0;
   if (id != AAX_SettingsChunkID) return AAX_ERROR_UNKNOWN_CHUNK_ID;
@@ -219,7 +220,7 @@ AAX_Result AAX_CEffectParameters::GetChunkSize(AAX_CTypeID id, uint32_t* size) c
   return AAX_SUCCESS;
 }
 
-AAX_Result AAX_CEffectParameters::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) const {
+AAX_Result AAX_CEffectParameters::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) {
   if (!chunk) return AAX_ERROR_NULL_ARGUMENT;
   if (id != AAX_SettingsChunkID) return AAX_ERROR_UNKNOWN_CHUNK_ID;
   const std::vector<uint8_t> bytes = settingsChunk();
@@ -252,7 +253,7 @@ AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChun
   return AAX_SUCCESS;
 }
 
-AAX_Result AAX_CEffectParameters::ResetFieldData(AAX_CFieldIndex, void* data, uint32_t size) const {
+AAX_Result AAX_CEffectParameters::ResetFieldData(AAX_CFieldIndex, void* data, uint32_t size) {
   if (size > 0 && !data) return AAX_ERROR_NULL_ARGUMENT;
   if (size > 0) std::memset(data, 0, size);
   return AAX_SUCCESS;

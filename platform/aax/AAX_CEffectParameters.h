@@ -36,7 +36,8 @@ class AAX_IEffectParameters : public IACFUnknown {
   virtual AAX_Result GetParameterValueInfo(AAX_CParamID id, int32_t selector, int32_t* value) const = 0;
 
   // The host's delivery of a value (after automation, a control, a chunk, ...).
-  virtual AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double value, AAX_EUpdateSource source) = 0;
+  virtual AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double value,
+                                                    AAX_EUpdateSource source) = 0;
   // The effect's own requests, passed to the host's automation delegate.
   virtual AAX_Result SetParameterNormalizedValue(AAX_CParamID id, double value) = 0;
   virtual AAX_Result TouchParameter(AAX_CParamID id) = 0;
@@ -44,12 +45,12 @@ class AAX_IEffectParameters : public IACFUnknown {
 
   virtual AAX_Result GetNumberOfChunks(int32_t* count) const = 0;
   virtual AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* id) const = 0;
-  virtual AAX_Result GetChunkSize(AAX_CTypeID id, uint32_t* size) const = 0;
-  virtual AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) const = 0;
+  virtual AAX_Result GetChunkSize(AAX_CTypeID id, uint32_t* size) = 0;
+  virtual AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) = 0;
   virtual AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) = 0;
 
-  // Fills a private-data field of a new render context.
-  virtual AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const = 0;
+  // Fills a private-data field of a new render context (host threads, before the context is used).
+  virtual AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) = 0;
 };
 
 class AAX_CEffectParameters : public AAX_CUnknownImpl<AAX_IEffectParameters> {
@@ -84,15 +85,15 @@ class AAX_CEffectParameters : public AAX_CUnknownImpl<AAX_IEffectParameters> {
   // The base has one chunk, the settings chunk.
   AAX_Result GetNumberOfChunks(int32_t* count) const override;
   AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* id) const override;
-  AAX_Result GetChunkSize(AAX_CTypeID id, uint32_t* size) const override;
-  AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) const override;
+  AAX_Result GetChunkSize(AAX_CTypeID id, uint32_t* size) override;
+  AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) override;
   // A settings chunk that does not read whole is refused (-20004) and nothing changes; values of
   // identifiers this instance does not have are skipped. Each value goes through
   // UpdateParameterNormalizedValue with the chunk as source.
   AAX_Result SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) override;
 
   // Zero-fills the field.
-  AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const override;
+  AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) override;
 
  protected:
   ~AAX_CEffectParameters() override = default;

@@ -26,7 +26,9 @@ AAX_IParameter* AAX_CParameterManager::GetParameter(int32_t index) const {
   return index >= 0 && index < NumParameters() ? parameters_[index].get() : nullptr;
 }
 
-AAX_IParameter* AAX_CParameterManager::GetParameterByID(AAX_CParamID id) const { return GetParameter(GetParameterIndex(id)); }
+AAX_IParameter* AAX_CParameterManager::GetParameterByID(AAX_CParamID id) const {
+  return GetParameter(GetParameterIndex(id));
+}
 
 int32_t AAX_CParameterManager::GetParameterIndex(AAX_CParamID id) const {
   if (!id) return -1;
@@ -34,4 +36,6 @@ int32_t AAX_CParameterManager::GetParameterIndex(AAX_CParamID id) const {
   return found == byID_.end() ? -1 : found->second;
 }
 
-AAX_Result AAX_CPacketDispatcher::SetDirty(AAX_CParamID id) { return id ? AAX_SUCCESS : AAX_ERROR_NULL_ARGUMENT; }
+AAX_Result AAX_CPacketDispatcher::SetDirty(AAX_CParamID id) {
+  return id ? AAX_SUCCESS : AAX_ERROR_NULL_ARGUMENT;
+}

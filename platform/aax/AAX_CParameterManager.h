@@ -21,7 +21,9 @@ class AAX_CParameterManager {
   // Takes the parameter; a null one, or one whose identifier is already taken, is refused (false) and
   // deleted, so that identifiers stay unique.
   bool AddParameter(std::unique_ptr<AAX_IParameter> parameter);
-  bool AddParameter(AAX_IParameter* parameter) { return AddParameter(std::unique_ptr<AAX_IParameter>(parameter)); }
+  bool AddParameter(AAX_IParameter* parameter) {
+    return AddParameter(std::unique_ptr<AAX_IParameter>(parameter));
+  }
   // Unregisters and deletes every parameter.
   void RemoveAllParameters();
 

@@ -32,7 +32,8 @@ class AAX_CLinearTaperDelegate final : public AAX_ITaperDelegate<T> {
   T GetMaximumValue() const override { return maximum_; }
   T ConstrainRealValue(T value) const override {
     const T low = std::min(minimum_, maximum_), high = std::max(minimum_, maximum_);
-    if constexpr (RealPrecision > 0) value = static_cast<T>(std::round(value * RealPrecision) / RealPrecision);
+    if constexpr (RealPrecision > 0)
+      value = static_cast<T>(std::round(value * RealPrecision) / RealPrecision);
     return std::clamp(value, low, high);
   }
   T NormalizedToReal(double normalised) const override {
@@ -79,7 +80,8 @@ class AAX_IDisplayDelegate {
 template <typename T>
 class AAX_CBinaryDisplayDelegate final : public AAX_IDisplayDelegate<T> {
  public:
-  AAX_CBinaryDisplayDelegate(const char* falseText, const char* trueText) : false_(falseText), true_(trueText) {}
+  AAX_CBinaryDisplayDelegate(const char* falseText, const char* trueText)
+      : false_(falseText), true_(trueText) {}
   std::unique_ptr<AAX_IDisplayDelegate<T>> Clone() const override {
     return std::make_unique<AAX_CBinaryDisplayDelegate>(*this);
   }
@@ -90,7 +92,8 @@ class AAX_CBinaryDisplayDelegate final : public AAX_IDisplayDelegate<T> {
   }
   bool ValueToString(T value, int32_t maxChars, AAX_CString* text) const override {
     if (!ValueToString(value, text)) return false;
-    if (maxChars >= 0 && text->Length() > static_cast<uint32_t>(maxChars)) text->Set(text->str().substr(0, maxChars));
+    if (maxChars >= 0 && text->Length() > static_cast<uint32_t>(maxChars))
+      text->Set(text->str().substr(0, maxChars));
     return true;
   }
   bool StringToValue(const AAX_CString& text, T* value) const override {

@@ -7,7 +7,9 @@ namespace {
 // A context is a small block of slots; an index beyond this is a description fault, not a big context.
 constexpr AAX_CFieldIndex kMaxFieldIndex = 63;
 
-const AAX_CPropertyMap* ownMap(const AAX_IPropertyMap* map) { return dynamic_cast<const AAX_CPropertyMap*>(map); }
+const AAX_CPropertyMap* ownMap(const AAX_IPropertyMap* map) {
+  return dynamic_cast<const AAX_CPropertyMap*>(map);
+}
 
 AAX_SFieldDescription makeField(AAX_CFieldIndex index, AAX_EFieldKind kind) {
   AAX_SFieldDescription f;
@@ -19,7 +21,8 @@ AAX_SFieldDescription makeField(AAX_CFieldIndex index, AAX_EFieldKind kind) {
 }  // namespace
 
 const AAX_SProcEntry* AAX_SEffectDescription::proc(AAX_CProcPtrID id) const {
-  const auto found = std::find_if(procs.begin(), procs.end(), [id](const AAX_SProcEntry& e) { return e.id == id; });
+  const auto found =
+      std::find_if(procs.begin(), procs.end(), [id](const AAX_SProcEntry& e) { return e.id == id; });
   return found == procs.end() ? nullptr : &*found;
 }
 
@@ -60,8 +63,8 @@ AAX_Result AAX_CComponentDescriptor::AddClock(AAX_CFieldIndex field) {
   return addField(makeField(field, AAX_EFieldKind::Clock));
 }
 
-AAX_Result AAX_CComponentDescriptor::AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type, const char* name,
-                                                 uint32_t channelMask) {
+AAX_Result AAX_CComponentDescriptor::AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type,
+                                                 const char* name, uint32_t channelMask) {
   if (!name) return AAX_ERROR_NULL_ARGUMENT;
   AAX_SFieldDescription f = makeField(field, AAX_EFieldKind::MIDINode);
   f.name = name;
@@ -90,7 +93,8 @@ AAX_IPropertyMap* AAX_CComponentDescriptor::NewPropertyMap() {
   return maps_.back().get();
 }
 
-AAX_Result AAX_CComponentDescriptor::AddProcessProcNative(AAX_CProcessProc proc, const AAX_IPropertyMap* properties) {
+AAX_Result AAX_CComponentDescriptor::AddProcessProcNative(AAX_CProcessProc proc,
+                                                          const AAX_IPropertyMap* properties) {
   if (!proc || !properties) return AAX_ERROR_NULL_ARGUMENT;
   const AAX_CPropertyMap* map = ownMap(properties);
   if (!map) return AAX_ERROR_MISSING_OBJECT;

@@ -36,11 +36,11 @@ enum class AAX_EFieldKind : int32_t {
 struct AAX_SFieldDescription {
   AAX_CFieldIndex index = 0;
   AAX_EFieldKind kind = AAX_EFieldKind::AudioIn;
-  std::string name;                                          // MIDI nodes
+  std::string name;                                            // MIDI nodes
   AAX_EMIDINodeType nodeType = AAX_EMIDINodeType::LocalInput;  // MIDI nodes
-  uint32_t channelMask = 0;                                  // MIDI nodes
-  uint32_t dataSize = 0;                                     // private data
-  std::vector<AAX_CTypeID> meterIDs;                         // meters
+  uint32_t channelMask = 0;                                    // MIDI nodes
+  uint32_t dataSize = 0;                                       // private data
+  std::vector<AAX_CTypeID> meterIDs;                           // meters
 };
 
 struct AAX_SComponentDescription {
@@ -123,7 +123,8 @@ class AAX_IEffectDescriptor {
   virtual AAX_Result AddProcPtr(AAX_CCreateEffectParametersProc proc, AAX_CProcPtrID id) = 0;
   virtual AAX_Result AddProcPtr(AAX_CCreateEffectGUIProc proc, AAX_CProcPtrID id) = 0;
   virtual AAX_Result AddResourceInfo(int32_t type, const char* fileName) = 0;
-  virtual AAX_Result AddMeterDescription(AAX_CTypeID id, const char* name, const AAX_IPropertyMap* properties) = 0;
+  virtual AAX_Result AddMeterDescription(AAX_CTypeID id, const char* name,
+                                         const AAX_IPropertyMap* properties) = 0;
 };
 
 class AAX_ICollection {
@@ -174,7 +175,8 @@ class AAX_CEffectDescriptor final : public AAX_IEffectDescriptor {
   AAX_Result AddProcPtr(AAX_CCreateEffectParametersProc proc, AAX_CProcPtrID id) override;
   AAX_Result AddProcPtr(AAX_CCreateEffectGUIProc proc, AAX_CProcPtrID id) override;
   AAX_Result AddResourceInfo(int32_t type, const char* fileName) override;
-  AAX_Result AddMeterDescription(AAX_CTypeID id, const char* name, const AAX_IPropertyMap* properties) override;
+  AAX_Result AddMeterDescription(AAX_CTypeID id, const char* name,
+                                 const AAX_IPropertyMap* properties) override;
 
   const AAX_SEffectDescription& description() const { return description_; }
 

@@ -45,7 +45,8 @@ class AAX_ITransport {
   virtual AAX_Result GetCurrentMeter(int32_t* numerator, int32_t* denominator) const = 0;
   virtual AAX_Result IsTransportPlaying(bool* playing) const = 0;
   virtual AAX_Result GetCurrentTickPosition(int64_t* ticks) const = 0;
-  virtual AAX_Result GetCurrentLoopPosition(bool* looping, int64_t* loopStartTicks, int64_t* loopEndTicks) const = 0;
+  virtual AAX_Result GetCurrentLoopPosition(bool* looping, int64_t* loopStartTicks,
+                                            int64_t* loopEndTicks) const = 0;
   virtual AAX_Result GetCurrentNativeSampleLocation(int64_t* samplePosition) const = 0;
 };
 constexpr int64_t AAX_TicksPerQuarterNote = 960000;

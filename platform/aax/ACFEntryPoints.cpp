@@ -54,7 +54,8 @@ ACF_EXPORT AAX_Result ACFRegisterPlugin(IACFUnknown*, const AAX_SCollectionDescr
   return result;
 }
 
-ACF_EXPORT AAX_Result ACFRegisterComponent(IACFUnknown*, uint32_t index, const AAX_SEffectDescription** effect) {
+ACF_EXPORT AAX_Result ACFRegisterComponent(IACFUnknown*, uint32_t index,
+                                           const AAX_SEffectDescription** effect) {
   if (!effect) return AAX_ERROR_NULL_ARGUMENT;
   *effect = nullptr;
   Library& lib = library();

@@ -43,7 +43,8 @@ AAX_Result ACFGetSDKVersion(uint64_t* version);
 using ACFStartupProc = AAX_Result (*)(IACFUnknown*);
 using ACFRegisterPluginProc = AAX_Result (*)(IACFUnknown*, const AAX_SCollectionDescription**);
 using ACFRegisterComponentProc = AAX_Result (*)(IACFUnknown*, uint32_t, const AAX_SEffectDescription**);
-using ACFGetClassFactoryProc = AAX_Result (*)(IACFUnknown*, const char*, AAX_CProcPtrID, const AAX_SProcEntry**);
+using ACFGetClassFactoryProc = AAX_Result (*)(IACFUnknown*, const char*, AAX_CProcPtrID,
+                                              const AAX_SProcEntry**);
 using ACFCanUnloadNowProc = AAX_Result (*)(IACFUnknown*);
 using ACFShutdownProc = AAX_Result (*)(IACFUnknown*);
 using ACFGetSDKVersionProc = AAX_Result (*)(uint64_t*);

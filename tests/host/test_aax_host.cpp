@@ -217,7 +217,7 @@ TEST(AAXHostInstance, RendersThroughTheCallbackInBlocksAndInPlace) {
   auto instance = makeInstance(lib, AAX_StemFormat_Stereo, 48000, 64);
   ASSERT_TRUE(instance);
   ASSERT_EQ(instance->setParameter("gain", 0.25), AAX_SUCCESS);  // x0.5
-  const int frames = 150;                                          // 64 + 64 + 22
+  const int frames = 150;                                        // 64 + 64 + 22
   Buffers in(2, frames), out(2, frames);
   instance->render(in.pointers.data(), out.pointers.data(), frames);
   for (int c = 0; c < 2; ++c)

@@ -12,7 +12,8 @@ const AAX_SComponentDescription* componentFor(const AAX_SEffectDescription& effe
                                               AAX_EStemFormat* input) {
   for (const AAX_SComponentDescription& c : effect.components) {
     int32_t out = 0, in = 0;
-    if (!c.properties.GetProperty(AAX_EProperty::OutputStemFormat, &out) || static_cast<uint32_t>(out) != format)
+    if (!c.properties.GetProperty(AAX_EProperty::OutputStemFormat, &out) ||
+        static_cast<uint32_t>(out) != format)
       continue;
     *input = c.properties.GetProperty(AAX_EProperty::InputStemFormat, &in) ? static_cast<AAX_EStemFormat>(in)
                                                                            : format;
@@ -114,11 +115,21 @@ bool Instance::buildContext(std::string* error) {
   for (const AAX_SFieldDescription& f : component_->fields) {
     void*& slot = slots_[f.index];
     switch (f.kind) {
-      case AAX_EFieldKind::AudioIn: slot = inputPointers_.data(); break;
-      case AAX_EFieldKind::AudioOut: slot = outputPointers_.data(); break;
-      case AAX_EFieldKind::BufferLength: slot = &bufferLength_; break;
-      case AAX_EFieldKind::SampleRate: slot = &contextRate_; break;
-      case AAX_EFieldKind::Clock: slot = &clock_; break;
+      case AAX_EFieldKind::AudioIn:
+        slot = inputPointers_.data();
+        break;
+      case AAX_EFieldKind::AudioOut:
+        slot = outputPointers_.data();
+        break;
+      case AAX_EFieldKind::BufferLength:
+        slot = &bufferLength_;
+        break;
+      case AAX_EFieldKind::SampleRate:
+        slot = &contextRate_;
+        break;
+      case AAX_EFieldKind::Clock:
+        slot = &clock_;
+        break;
       case AAX_EFieldKind::MIDINode:
         slot = f.nodeType == AAX_EMIDINodeType::Transport ? static_cast<AAX_IMIDINode*>(&transportNode_)
                                                           : static_cast<AAX_IMIDINode*>(&midiNode_);
@@ -128,7 +139,8 @@ bool Instance::buildContext(std::string* error) {
         slot = privateData_.back().data();
         const AAX_Result result = parameters_->ResetFieldData(f.index, slot, f.dataSize);
         if (result != AAX_SUCCESS) {
-          *error = "ResetFieldData of field " + std::to_string(f.index) + " answered " + std::to_string(result);
+          *error =
+              "ResetFieldData of field " + std::to_string(f.index) + " answered " + std::to_string(result);
           return false;
         }
         break;
@@ -179,8 +191,8 @@ std::string Instance::parameterText(const std::string& id) const {
 
 AAX_Result Instance::setParameter(const std::string& id, double normalised) {
   if (std::isnan(normalised)) return AAX_ERROR_UNSUPPORTED;
-  const AAX_Result result = parameters_->UpdateParameterNormalizedValue(id.c_str(), std::clamp(normalised, 0.0, 1.0),
-                                                                        AAX_EUpdateSource::Parameter);
+  const AAX_Result result = parameters_->UpdateParameterNormalizedValue(
+      id.c_str(), std::clamp(normalised, 0.0, 1.0), AAX_EUpdateSource::Parameter);
   deliverAutomation();
   return result;
 }
@@ -247,8 +259,9 @@ void Instance::queueMidi(const AAX_CMidiPacket& packet) { queuedMidi_.push_back(
 
 void Instance::render(const float* const* inputs, float* const* outputs, int32_t frames) {
   if (frames <= 0) return;
-  std::stable_sort(queuedMidi_.begin(), queuedMidi_.end(),
-                   [](const AAX_CMidiPacket& a, const AAX_CMidiPacket& b) { return a.timestamp < b.timestamp; });
+  std::stable_sort(
+      queuedMidi_.begin(), queuedMidi_.end(),
+      [](const AAX_CMidiPacket& a, const AAX_CMidiPacket& b) { return a.timestamp < b.timestamp; });
   for (AAX_CMidiPacket& p : queuedMidi_) p.timestamp = std::min<uint32_t>(p.timestamp, frames - 1);
   for (int32_t offset = 0; offset < frames; offset += maxBlock_)
     renderBlock(inputs, outputs, offset, std::min(maxBlock_, frames - offset), offset + maxBlock_ >= frames);
@@ -281,7 +294,8 @@ void Instance::renderBlock(const float* const* inputs, float* const* outputs, in
   midiNode_.setPackets(nullptr, 0);
 
   for (int c = 0; c < outputChannels_; ++c)
-    if (outputs && outputs[c]) std::copy(outputBuffers_[c].begin(), outputBuffers_[c].begin() + frames, outputs[c] + offset);
+    if (outputs && outputs[c])
+      std::copy(outputBuffers_[c].begin(), outputBuffers_[c].begin() + frames, outputs[c] + offset);
 
   clock_ += frames;
   TransportState& t = transport_.state;

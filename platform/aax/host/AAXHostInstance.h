@@ -108,7 +108,8 @@ class Instance {
   void deliverAutomation();
 
  private:
-  Instance(std::shared_ptr<Library> library, double sampleRate, AAX_EStemFormat input, AAX_EStemFormat output);
+  Instance(std::shared_ptr<Library> library, double sampleRate, AAX_EStemFormat input,
+           AAX_EStemFormat output);
   bool buildContext(std::string* error);
   void renderBlock(const float* const* inputs, float* const* outputs, int32_t offset, int32_t frames,
                    bool lastBlock);

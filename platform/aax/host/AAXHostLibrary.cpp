@@ -32,8 +32,8 @@ std::shared_ptr<Library> Library::load(const std::string& path, std::string* err
     return nullptr;
   }
   void* h = lib->handle_;
-  if (!find(h, "ACFGetSDKVersion", &lib->getSDKVersion_, error) || !find(h, "ACFStartup", &lib->startup_, error) ||
-      !find(h, "ACFShutdown", &lib->shutdown_, error) ||
+  if (!find(h, "ACFGetSDKVersion", &lib->getSDKVersion_, error) ||
+      !find(h, "ACFStartup", &lib->startup_, error) || !find(h, "ACFShutdown", &lib->shutdown_, error) ||
       !find(h, "ACFRegisterPlugin", &lib->registerPlugin_, error) ||
       !find(h, "ACFRegisterComponent", &lib->registerComponent_, error) ||
       !find(h, "ACFGetClassFactory", &lib->getClassFactory_, error) ||

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/aax/ACFEntryPoints.h"
 #include "platform/aax/AAX_Descriptions.h"
+#include "platform/aax/ACFEntryPoints.h"
 #include "platform/aax/host/AAXHostServices.h"
 
 namespace aaxhost {
@@ -22,7 +22,9 @@ class Library {
   uint64_t interfaceVersion() const { return version_; }
   // The description, copied from the library when it was loaded.
   const AAX_SCollectionDescription& description() const { return description_; }
-  const AAX_SEffectDescription* effect(const std::string& effectID) const { return description_.effect(effectID); }
+  const AAX_SEffectDescription* effect(const std::string& effectID) const {
+    return description_.effect(effectID);
+  }
   // The effect's procedure asked through the library's class factory entry; null when it has none.
   const AAX_SProcEntry* classFactory(const std::string& effectID, AAX_CProcPtrID procID) const;
   // ACFCanUnloadNow: true once no object of the library is alive.

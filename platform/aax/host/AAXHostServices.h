@@ -41,6 +41,7 @@ class UnknownPtr {
   }
   T* get() const { return object_; }
   T* operator->() const { return object_; }
+  T& operator*() const { return *object_; }
   explicit operator bool() const { return object_ != nullptr; }
 
  private:
@@ -124,7 +125,8 @@ class HostTransport final : public AAX_ITransport {
   AAX_Result GetCurrentMeter(int32_t* numerator, int32_t* denominator) const override;
   AAX_Result IsTransportPlaying(bool* playing) const override;
   AAX_Result GetCurrentTickPosition(int64_t* ticks) const override;
-  AAX_Result GetCurrentLoopPosition(bool* looping, int64_t* loopStartTicks, int64_t* loopEndTicks) const override;
+  AAX_Result GetCurrentLoopPosition(bool* looping, int64_t* loopStartTicks,
+                                    int64_t* loopEndTicks) const override;
   AAX_Result GetCurrentNativeSampleLocation(int64_t* samplePosition) const override;
 
   TransportState state;

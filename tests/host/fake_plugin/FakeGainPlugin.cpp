@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "FakeGainReport.h"
-#include "platform/aax/ACFEntryPoints.h"
 #include "platform/aax/AAX_CEffectGUI.h"
 #include "platform/aax/AAX_CEffectParameters.h"
+#include "platform/aax/ACFEntryPoints.h"
 
 namespace {
 
@@ -27,7 +27,9 @@ struct Context {
   float** meters;
   int32_t* spare;
 };
-constexpr AAX_CFieldIndex field(std::size_t offset) { return static_cast<AAX_CFieldIndex>(offset / sizeof(void*)); }
+constexpr AAX_CFieldIndex field(std::size_t offset) {
+  return static_cast<AAX_CFieldIndex>(offset / sizeof(void*));
+}
 
 constexpr AAX_CTypeID kGainChunk = AAX_FourCC("Fgan");
 constexpr AAX_CTypeID kGainChunkMagic = AAX_FourCC("FGv1");
@@ -36,14 +38,18 @@ constexpr const char* kBypassID = "MasterBypassID";
 
 class GainDisplay final : public AAX_IDisplayDelegate<float> {
  public:
-  std::unique_ptr<AAX_IDisplayDelegate<float>> Clone() const override { return std::make_unique<GainDisplay>(); }
+  std::unique_ptr<AAX_IDisplayDelegate<float>> Clone() const override {
+    return std::make_unique<GainDisplay>();
+  }
   bool ValueToString(float value, AAX_CString* text) const override {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "x%.3f", value);
     text->Set(buffer);
     return true;
   }
-  bool ValueToString(float value, int32_t, AAX_CString* text) const override { return ValueToString(value, text); }
+  bool ValueToString(float value, int32_t, AAX_CString* text) const override {
+    return ValueToString(value, text);
+  }
   bool StringToValue(const AAX_CString&, float*) const override { return false; }
 };
 
@@ -58,8 +64,8 @@ class FakeGain final : public AAX_CEffectParameters {
     AAX_EStemFormat format = AAX_StemFormat_None;
     Controller()->GetOutputStemFormat(&format);
     channels = AAX_StemFormatChannelCount(format);
-    auto g = std::make_unique<AAX_CParameter<float>>(kGainID, AAX_CString("Gain"), 1.0f,
-                                                     AAX_CLinearTaperDelegate<float>(0.0f, 2.0f), GainDisplay(), true);
+    auto g = std::make_unique<AAX_CParameter<float>>(
+        kGainID, AAX_CString("Gain"), 1.0f, AAX_CLinearTaperDelegate<float>(0.0f, 2.0f), GainDisplay(), true);
     g->SetNumberOfSteps(1000);
     gain = g.get();
     ParameterManager().AddParameter(std::move(g));
@@ -73,9 +79,9 @@ class FakeGain final : public AAX_CEffectParameters {
     return Controller()->SetSignalLatency(16 * channels);
   }
 
-  AAX_Result ResetFieldData(AAX_CFieldIndex index, void* data, uint32_t size) const override {
+  AAX_Result ResetFieldData(AAX_CFieldIndex index, void* data, uint32_t size) override {
     if (index == field(offsetof(Context, instance)) && size == sizeof(FakeGain*)) {
-      const FakeGain* self = this;
+      FakeGain* self = this;
       std::memcpy(data, &self, sizeof self);
       return AAX_SUCCESS;
     }
@@ -94,12 +100,12 @@ class FakeGain final : public AAX_CEffectParameters {
     }
     return AAX_CEffectParameters::GetChunkIDFromIndex(index, id);
   }
-  AAX_Result GetChunkSize(AAX_CTypeID id, uint32_t* size) const override {
+  AAX_Result GetChunkSize(AAX_CTypeID id, uint32_t* size) override {
     if (id != kGainChunk || !size) return AAX_CEffectParameters::GetChunkSize(id, size);
     *size = 8;
     return AAX_SUCCESS;
   }
-  AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) const override {
+  AAX_Result GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) override {
     if (id != kGainChunk || !chunk) return AAX_CEffectParameters::GetChunk(id, chunk);
     uint8_t bytes[8];
     const uint32_t magic = kGainChunkMagic;
@@ -206,8 +212,8 @@ class FakeGUI final : public AAX_CEffectGUI {
 AAX_IEffectParameters* createParameters() { return new FakeGain; }
 AAX_IEffectGUI* createGUI() { return new FakeGUI; }
 
-AAX_Result describeStemFormat(AAX_IEffectDescriptor& effect, AAX_IComponentDescriptor& c, AAX_EStemFormat format,
-                              AAX_CTypeID nativeID) {
+AAX_Result describeStemFormat(AAX_IEffectDescriptor& effect, AAX_IComponentDescriptor& c,
+                              AAX_EStemFormat format, AAX_CTypeID nativeID) {
   c.Clear();
   c.AddAudioIn(field(offsetof(Context, inputs)));
   c.AddAudioOut(field(offsetof(Context, outputs)));
@@ -241,7 +247,8 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
   AAX_IComponentDescriptor* component = effect->NewComponentDescriptor();
   if (!component) return AAX_ERROR_MISSING_OBJECT;
   const AAX_Result mono = describeStemFormat(*effect, *component, AAX_StemFormat_Mono, AAX_FourCC("FGMN"));
-  const AAX_Result stereo = describeStemFormat(*effect, *component, AAX_StemFormat_Stereo, AAX_FourCC("FGST"));
+  const AAX_Result stereo =
+      describeStemFormat(*effect, *component, AAX_StemFormat_Stereo, AAX_FourCC("FGST"));
   if (mono != AAX_SUCCESS || stereo != AAX_SUCCESS) return AAX_ERROR_MISSING_OBJECT;
   effect->AddProcPtr(&createParameters, AAX_ProcPtrID_EffectParameters);
   effect->AddProcPtr(&createGUI, AAX_ProcPtrID_EffectGUI);
@@ -259,8 +266,8 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
   return AAX_SUCCESS;
 }
 
-extern "C" __attribute__((visibility("default"))) bool FakeGainLastRender(const AAX_IEffectParameters* instance,
-                                                                           FakeGainReport* report) {
+extern "C" __attribute__((visibility("default"))) bool FakeGainLastRender(
+    const AAX_IEffectParameters* instance, FakeGainReport* report) {
   if (!instance || !report) return false;
   *report = static_cast<const FakeGain*>(instance)->report;
   return true;
