@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -49,6 +50,20 @@ class Reader {
   uint32_t pos_ = 0;
 };
 
+// The common shape of a parameter query: a null out-argument, then an unknown ID, else what read gives.
+template <typename Out, typename Read>
+AAX_Result answer(const AAX_CParameterManager& manager, AAX_CParamID id, Out* out, Read read) {
+  if (!out) return AAX_ERROR_NULL_ARGUMENT;
+  const AAX_IParameter* p = manager.GetParameterByID(id);
+  if (!p) return AAX_ERROR_UNKNOWN_PARAMETER_ID;
+  if constexpr (std::is_void_v<decltype(read(*p, *out))>) {
+    read(*p, *out);
+    return AAX_SUCCESS;
+  } else {
+    return read(*p, *out);
+  }
+}
+
 }  // namespace
 
 AAX_Result AAX_CEffectParameters::Initialize(AAX_IController* controller) {
@@ -89,67 +104,47 @@ AAX_Result AAX_CEffectParameters::GetParameterIDFromIndex(int32_t index, AAX_CSt
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterName(AAX_CParamID id, AAX_CString* name) const {
-  if (!name) return AAX_ERROR_NULL_ARGUMENT;
-  const AAX_IParameter* p = parameters_.GetParameterByID(id);
-  if (!p) return AAX_ERROR_UNKNOWN_PARAMETER_ID;
-  *name = p->Name();
-  return AAX_SUCCESS;
+  return answer(parameters_, id, name, [](const AAX_IParameter& p, AAX_CString& out) { out = p.Name(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID id, int32_t* steps) const {
-  if (!steps) return AAX_ERROR_NULL_ARGUMENT;
-  const AAX_IParameter* p = parameters_.GetParameterByID(id);
-  if (!p) return AAX_ERROR_UNKNOWN_PARAMETER_ID;
-  *steps = static_cast<int32_t>(p->GetNumberOfSteps());
-  return AAX_SUCCESS;
+  return answer(parameters_, id, steps, [](const AAX_IParameter& p, int32_t& out) {
+    out = static_cast<int32_t>(p.GetNumberOfSteps());
+  });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID id, AAX_EParameterType* type) const {
-  if (!type) return AAX_ERROR_NULL_ARGUMENT;
-  const AAX_IParameter* p = parameters_.GetParameterByID(id);
-  if (!p) return AAX_ERROR_UNKNOWN_PARAMETER_ID;
-  *type = p->GetType();
-  return AAX_SUCCESS;
+  return answer(parameters_, id, type,
+                [](const AAX_IParameter& p, AAX_EParameterType& out) { out = p.GetType(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID id, bool* automatable) const {
-  if (!automatable) return AAX_ERROR_NULL_ARGUMENT;
-  const AAX_IParameter* p = parameters_.GetParameterByID(id);
-  if (!p) return AAX_ERROR_UNKNOWN_PARAMETER_ID;
-  *automatable = p->Automatable();
-  return AAX_SUCCESS;
+  return answer(parameters_, id, automatable,
+                [](const AAX_IParameter& p, bool& out) { out = p.Automatable(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID id, double* value) const {
-  if (!value) return AAX_ERROR_NULL_ARGUMENT;
-  const AAX_IParameter* p = parameters_.GetParameterByID(id);
-  if (!p) return AAX_ERROR_UNKNOWN_PARAMETER_ID;
-  *value = p->GetNormalizedValue();
-  return AAX_SUCCESS;
+  return answer(parameters_, id, value,
+                [](const AAX_IParameter& p, double& out) { out = p.GetNormalizedValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID id, double* value) const {
-  if (!value) return AAX_ERROR_NULL_ARGUMENT;
-  const AAX_IParameter* p = parameters_.GetParameterByID(id);
-  if (!p) return AAX_ERROR_UNKNOWN_PARAMETER_ID;
-  *value = p->GetNormalizedDefaultValue();
-  return AAX_SUCCESS;
+  return answer(parameters_, id, value,
+                [](const AAX_IParameter& p, double& out) { out = p.GetNormalizedDefaultValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID id, AAX_CString* text,
                                                           int32_t maxChars) const {
-  if (!text) return AAX_ERROR_NULL_ARGUMENT;
-  const AAX_IParameter* p = parameters_.GetParameterByID(id);
-  if (!p) return AAX_ERROR_UNKNOWN_PARAMETER_ID;
-  return p->GetValueString(maxChars, text) ? AAX_SUCCESS : AAX_ERROR_UNSUPPORTED;
+  return answer(parameters_, id, text, [maxChars](const AAX_IParameter& p, AAX_CString& out) {
+    return p.GetValueString(maxChars, &out) ? AAX_SUCCESS : AAX_ERROR_UNSUPPORTED;
+  });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterStringFromValue(AAX_CParamID id, double normalised,
                                                               AAX_CString* text, int32_t maxChars) const {
-  if (!text) return AAX_ERROR_NULL_ARGUMENT;
-  const AAX_IParameter* p = parameters_.GetParameterByID(id);
-  if (!p) return AAX_ERROR_UNKNOWN_PARAMETER_ID;
-  return p->GetNormalizedValueString(normalised, maxChars, text) ? AAX_SUCCESS : AAX_ERROR_UNSUPPORTED;
+  return answer(parameters_, id, text, [=](const AAX_IParameter& p, AAX_CString& out) {
+    return p.GetNormalizedValueString(normalised, maxChars, &out) ? AAX_SUCCESS : AAX_ERROR_UNSUPPORTED;
+  });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterValueInfo(AAX_CParamID, int32_t, int32_t* value) const {
