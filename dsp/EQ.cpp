@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "dsp/PassFamilies.h"
+#include "dsp/PeakModels.h"
+#include "dsp/ShelfModels.h"
 
 namespace {
 
@@ -122,7 +124,15 @@ bool EQ::setPhase(float value) {
   return changed;
 }
 
-float EQ::getTrueQ() const { return q; }
+float EQ::getTrueQ() const {
+  const int32_t t = type;
+  const double qq = q;
+  if (t != kBandPeak && t != kBandBandPass) return static_cast<float>(qq);
+  double g = std::pow(10.0, static_cast<double>(gain) / 40.0);
+  const int32_t sub = subtype;
+  if (sub == kPeakEE) return static_cast<float>(qq / g);
+  return static_cast<float>(peakQLaw(sub, g, qq, std::pow(10.0, -static_cast<double>(shift) * 0.12 / 20.0)));
+}
 
 BandControlFlags EQ::getControlFlags() const {
   const int32_t t = type;
@@ -178,6 +188,7 @@ void EQ::computePrototype(AnalogPrototype& out, bool force) const {
   const double g = gain;
   const double qq = q;
   const double f = frequency;
+  const double sh = shift;
 
   if (bypass != 0 && !force) {
     out = AnalogPrototype::unity();
@@ -196,8 +207,11 @@ void EQ::computePrototype(AnalogPrototype& out, bool force) const {
       break;
     case kBandLowShelf:
     case kBandHighShelf:
+      count = buildShelfPrototype(sections, t, sub, g, f, qq, sh);
+      break;
     case kBandPeak:
     case kBandBandPass:
+      count = buildPeakPrototype(sections, t, sub, g, qq, sh);
       break;
     case kBandNotch:
       sections[0] = {1.0, 0.0, 1.0, 1.0, 1.0 / qq, 1.0};
