@@ -8,11 +8,13 @@
 
 namespace {
 
-// NaN on either side is a change, so a band fed NaN is always redesigned.
+// NaN on either side is a change, so a band fed NaN is always redesigned. Returns whether it changed
+// and marks the band dirty if so.
 template <typename T>
-bool storeIfChanged(T& stored, T value) {
+bool storeIfChanged(T& stored, T value, bool& dirty) {
   const bool changed = !(stored == value);
   stored = value;
+  dirty |= changed;
   return changed;
 }
 
@@ -84,45 +86,20 @@ EQ::EQ()
 EQ::~EQ() = default;
 
 void EQ::setSampleRate(float hz) {
-  dirty |= storeIfChanged(sampleRate, hz);
+  storeIfChanged(sampleRate, hz, dirty);
   resetState();
 }
 
-void EQ::setBypass(int32_t value) { dirty |= storeIfChanged(bypass, value); }
-void EQ::setType(int32_t value) { dirty |= storeIfChanged(type, value); }
-void EQ::setSubtype(int32_t value) { dirty |= storeIfChanged(subtype, value); }
-void EQ::setOrder(int32_t value) { dirty |= storeIfChanged(order, value); }
-void EQ::setParallel(bool value) { dirty |= storeIfChanged(parallel, value); }
-
-bool EQ::setFrequency(float hz) {
-  const bool changed = storeIfChanged(frequency, hz);
-  dirty |= changed;
-  return changed;
-}
-
-bool EQ::setGain(float dB) {
-  const bool changed = storeIfChanged(gain, dB);
-  dirty |= changed;
-  return changed;
-}
-
-bool EQ::setQ(float value) {
-  const bool changed = storeIfChanged(q, value);
-  dirty |= changed;
-  return changed;
-}
-
-bool EQ::setShift(float value) {
-  const bool changed = storeIfChanged(shift, value);
-  dirty |= changed;
-  return changed;
-}
-
-bool EQ::setPhase(float value) {
-  const bool changed = storeIfChanged(phase, value);
-  dirty |= changed;
-  return changed;
-}
+void EQ::setBypass(int32_t value) { storeIfChanged(bypass, value, dirty); }
+void EQ::setType(int32_t value) { storeIfChanged(type, value, dirty); }
+void EQ::setSubtype(int32_t value) { storeIfChanged(subtype, value, dirty); }
+void EQ::setOrder(int32_t value) { storeIfChanged(order, value, dirty); }
+void EQ::setParallel(bool value) { storeIfChanged(parallel, value, dirty); }
+bool EQ::setFrequency(float hz) { return storeIfChanged(frequency, hz, dirty); }
+bool EQ::setGain(float dB) { return storeIfChanged(gain, dB, dirty); }
+bool EQ::setQ(float value) { return storeIfChanged(q, value, dirty); }
+bool EQ::setShift(float value) { return storeIfChanged(shift, value, dirty); }
+bool EQ::setPhase(float value) { return storeIfChanged(phase, value, dirty); }
 
 float EQ::getTrueQ() const {
   const int32_t t = type;
