@@ -7,6 +7,10 @@
 // each host call that can cause them: setParameter, setChunk, each rendered block and each timer call.
 // The timer callback runs once per 10 ms of rendered audio, after the block that completes it, so an
 // offline render drives the effect's user-interface timer deterministically.
+//
+// An Instance is driven from one thread: between render blocks it also does what a host's user-interface
+// thread would (timer, automation delivery), never while the render callback runs. The parameters object
+// itself may still be called from other threads, as hosts do.
 #include <cstdint>
 #include <functional>
 #include <memory>
