@@ -83,7 +83,7 @@ class Instance {
   AAX_Result setChunk(const Chunk& chunk);
 
   // ---- rendering ----
-  void setTransport(const TransportState& state) { transport_.state = state; }
+  void setTransport(const TransportState& state);
   // While playing, the transport's positions advance with the rendered samples.
   const TransportState& transport() const { return transport_.state; }
   // A packet for the next render call; its timestamp is the offset from that call's first sample (later
@@ -148,7 +148,8 @@ class Instance {
   std::function<void()> timer_;
   int64_t rendered_ = 0;
   int64_t timerTicks_ = 0;
-  double tickRemainder_ = 0;
+  int64_t anchorTicks_ = 0;        // tick position when the transport was last set
+  int64_t playedSinceAnchor_ = 0;  // samples played since
 };
 
 }  // namespace aaxhost
