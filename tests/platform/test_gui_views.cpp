@@ -274,7 +274,9 @@ TEST(GuiRouting, ModalViewTakesMouseWheelAndKeysAlone) {
   Scene s;
   auto* modal = new Probe("m", CRect(20, 20, 40, 40), &s.log);
   ASSERT_TRUE(s.frame.setModalView(modal));
-  EXPECT_FALSE(s.frame.setModalView(new Probe("n", CRect(0, 0, 1, 1), &s.log)) && false);
+  auto* second = new Probe("n", CRect(0, 0, 1, 1), &s.log);
+  EXPECT_FALSE(s.frame.setModalView(second));  // one modal view at a time
+  second->forget();
   s.take();
   s.window->mouseDown(80, 80);
   s.window->mouseUp(80, 80);
