@@ -18,7 +18,8 @@ struct Call {
 };
 std::vector<Call> hostCalls;
 
-std::intptr_t recordingHost(EffectRecord*, std::int32_t opcode, std::int32_t index, std::intptr_t, void*, float) {
+std::intptr_t recordingHost(EffectRecord*, std::int32_t opcode, std::int32_t index, std::intptr_t, void*,
+                            float) {
   hostCalls.push_back({opcode, index});
   return 1;
 }

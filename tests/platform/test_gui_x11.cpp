@@ -1,9 +1,6 @@
 // The X11 back end under a private Xvfb server: the window shows exactly the headless frame's picture,
 // input sent through the server reaches the views, and the cursor services drive the real pointer.
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +15,10 @@
 #include "platform/gui/HeadlessWindow.h"
 #include "platform/gui/PlatformServices.h"
 #include "platform/gui/X11Window.h"
+
+// Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace VSTGUI;
 
@@ -97,7 +98,8 @@ void pumpUntil(CFrame& frame, const std::function<bool()>& done) {
   frame.idle();
 }
 
-void sendButton(Display* d, unsigned long window, unsigned button, int x, int y, bool press, unsigned state = 0) {
+void sendButton(Display* d, unsigned long window, unsigned button, int x, int y, bool press,
+                unsigned state = 0) {
   XEvent e{};
   e.type = press ? ButtonPress : ButtonRelease;
   e.xbutton.window = window;
