@@ -108,7 +108,8 @@ bool CFrame::captureActive() const { return mouseDownView != nullptr; }
 CView* CFrame::findHoverTarget(const CPoint& where) const {
   if (modalView_ != nullptr) {
     CView* modal = modalView_;
-    if (!modal->isVisible() || !modal->getMouseEnabled() || !modal->hitTest(where, mouseButtons_)) return nullptr;
+    if (!modal->isVisible() || !modal->getMouseEnabled() || !modal->hitTest(where, mouseButtons_))
+      return nullptr;
     if (auto* c = dynamic_cast<const CViewContainer*>(modal)) {
       const CPoint inner(where.h - modal->getViewSize().left, where.v - modal->getViewSize().top);
       if (CView* deeper = hoverIn(c, inner, mouseButtons_)) return deeper;

@@ -98,7 +98,9 @@ bool CView::removed(CView*) {
   return true;
 }
 
-VSTGUIEditorInterface* CView::getEditor() const { return parentFrame != nullptr ? parentFrame->getEditor() : nullptr; }
+VSTGUIEditorInterface* CView::getEditor() const {
+  return parentFrame != nullptr ? parentFrame->getEditor() : nullptr;
+}
 
 CPoint& CView::localToFrame(CPoint& point) const {
   for (const CView* a = parentView; a != nullptr; a = a->parentView) point.offset(a->size.left, a->size.top);
@@ -106,7 +108,8 @@ CPoint& CView::localToFrame(CPoint& point) const {
 }
 
 CPoint& CView::frameToLocal(CPoint& point) const {
-  for (const CView* a = parentView; a != nullptr; a = a->parentView) point.offset(-a->size.left, -a->size.top);
+  for (const CView* a = parentView; a != nullptr; a = a->parentView)
+    point.offset(-a->size.left, -a->size.top);
   return point;
 }
 

@@ -35,7 +35,8 @@ class HeadlessWindow : public PlatformWindow {
     mouseDown(x, y, buttons);
     mouseUp(x, y, buttons);
   }
-  bool wheel(CCoord x, CCoord y, float distance, CButtonState buttons = 0, CMouseWheelAxis axis = kMouseWheelAxisY) {
+  bool wheel(CCoord x, CCoord y, float distance, CButtonState buttons = 0,
+             CMouseWheelAxis axis = kMouseWheelAxisY) {
     return frame_->platformWheel(CPoint(x, y), axis, distance, buttons);
   }
   void mouseLeave() { frame_->platformMouseExited(); }
