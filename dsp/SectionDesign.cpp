@@ -268,8 +268,15 @@ bool designSectionByMagnitudeFit(const AnalogSection& section, BiquadSection& ou
   double hd = h;
   g = (d != 0.0 && l != 0.0) ? g / std::sqrt(std::fabs(l * d)) : 0.0;
 
-  if (r == 0.0 && t == 0.0 && f0 > fs / 2.0) {
-    designFirstOrderMatched(f0 / 2.0, d, l, fs, out);
+  // Only the lower part of such a section lies below Nyquist, and it is taken as first order. With
+  // real poles (h > 2, the overdamped circuit shelves) the corner is the lower pole, which can sit far
+  // below f0/2, and an extremum at or above Nyquist does not count (the main design drops such an r as
+  // well): designed around f0 instead, a "Pultec" shelf at 3 kHz came out 7 dB off.
+  const bool overdamped = h > 2.0;
+  const bool extremaAboveNyquist = (r == 0.0 || r * f0 >= fs / 2.0) && (t == 0.0 || t * f0 >= fs / 2.0);
+  if (((r == 0.0 && t == 0.0) || (overdamped && extremaAboveNyquist)) && f0 > fs / 2.0) {
+    const double corner = overdamped ? f0 * 2.0 / (h + std::sqrt(h * h - 4.0)) : f0 / 2.0;
+    designFirstOrderMatched(corner, d, l, fs, out);
     return false;
   }
 

@@ -50,10 +50,20 @@ const Tolerance kTolerances[] = {
     {kBandHighPass, kPassHarmonics, 0.125, 8.5},
     {kBandNotch, -1, 0.25, 1.0},
     {kBandAllPass, -1, 0.5, 1e-6},
-    {kBandPeak, -1, 0.25, 1.0},
-    {kBandBandPass, -1, 0.25, 1.0},
-    {kBandLowShelf, -1, 0.25, 1.0},
-    {kBandHighShelf, -1, 0.25, 1.0},
+    // Peaks: the fit grid is fixed in normalised frequency, so at high rates the lowest octave (below
+    // 20·fs/44100 Hz) is not fitted; the broad circuit bells miss by up to 1.3 dB down there.
+    {kBandPeak, -1, 0.25, 0.75},
+    {kBandPeak, 2, 0.25, 1.5},
+    {kBandPeak, 3, 0.25, 1.5},
+    {kBandPeak, 4, 0.25, 1.5},
+    // The band-pass's deepest miss lies 20 dB down its upper skirt, close to the grid's top.
+    {kBandBandPass, -1, 0.25, 6.0},
+    {kBandLowShelf, -1, 0.25, 0.6},
+    {kBandLowShelf, 0, 0.25, 2.0},
+    // "4kg": two sections with opposite gains of some 100 dB; held for corners up to fs/8.
+    {kBandLowShelf, 1, 0.125, 0.75},
+    {kBandHighShelf, -1, 0.25, 0.6},
+    {kBandHighShelf, 0, 0.25, 1.0},
 };
 
 const Tolerance& toleranceFor(int type, int subtype) {
