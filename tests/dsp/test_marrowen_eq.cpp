@@ -222,10 +222,7 @@ TEST(MarrowenEQ, CancelledUndampedPairIsIdentity) {
     e.design();
     BiquadSection s[4];
     const int n = e.getCoefficients(s);
-    for (int i = 0; i < n; ++i) {
-      EXPECT_TRUE(strictlyStable(s[i]));
-      EXPECT_NEAR(sectionMagnitude(s[i], 8000.0, 48000.0), 1.0, 1e-9);
-    }
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(s[i] == kUnityBiquad) << q;
   }
 }
 
