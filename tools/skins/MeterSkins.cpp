@@ -127,16 +127,17 @@ void addMeterSkins(std::vector<Skin>& list) {
                     drawButton(img, 0, false, kAccentLight, textLabel(img, font, "POST", 7, 0.8f));
                     drawButton(img, kButtonRow, true, kAccentLight, textLabel(img, font, "PRE", 7, 0.8f));
                   }});
-  // 800: the analyser switch of the graph's top bar (64 × 19 per state), with a status lamp.
-  list.push_back({800, 64, 2 * kButtonRow, true, [](Image& img, const Font& font) {
+  // 800: the analyser switch of the graph's top bar (76 × 19 per state), with a status lamp.
+  list.push_back({800, 76, 2 * kButtonRow, true, [](Image& img, const Font& font) {
                     for (int state = 0; state < 2; ++state) {
                       bool on = state == 1;
-                      drawButton(img, state * kButtonRow, false, kAccentLight, [&](float, float cy, Colour) {
+                      // On, the key itself takes a deep blue face as well as the lit lamp.
+                      drawButton(img, state * kButtonRow, on, rgb(46, 72, 94), [&](float, float cy, Colour) {
                         Colour lamp = on ? rgb(120, 200, 255) : rgb(30, 34, 38);
                         if (on) fillCircle(img, 9, cy, 4.5f, rgb(120, 200, 255, 0.25f));
                         fillCircle(img, 9, cy, 2.6f, lamp);
-                        font.draw(img, "ANALYSER", 6.5f, 16, std::round(cy + 3.25f),
-                                  on ? rgb(220, 232, 240) : rgb(150, 152, 156), -1, 0.6f);
+                        font.draw(img, "ANALYSER", 6.5f, 44, std::round(cy + 3.25f),
+                                  on ? rgb(220, 232, 240) : rgb(150, 152, 156), 0, 0.6f);
                       });
                     }
                   }});
