@@ -16,8 +16,8 @@
 // of its chains are kept at hand instead of being walked to each time.
 struct XmlOpenElement {
   XmlNode* element = nullptr;
-  XmlNode* lastChild = nullptr;        // end of the `ordered` chain
-  XmlNode* lastFirstOfName = nullptr;  // end of the `sibling` chain
+  XmlNode* lastChild = nullptr;                               // end of the `ordered` chain
+  XmlNode* lastFirstOfName = nullptr;                         // end of the `sibling` chain
   std::unordered_map<std::string_view, XmlNode*> lastOfName;  // end of each name's `next` chain
   size_t textLength = 0;
 };
@@ -699,7 +699,8 @@ void parseXmlProcessingInstruction(XmlDocument* document, char* text, size_t len
   }
 
   size_t listIndex = 0;
-  while (document->instructions[listIndex] && std::strcmp(document->instructions[listIndex][0], target) != 0) {
+  while (document->instructions[listIndex] &&
+         std::strcmp(document->instructions[listIndex][0], target) != 0) {
     ++listIndex;
   }
   char** list = document->instructions[listIndex];
@@ -1013,7 +1014,8 @@ XmlDocument* readMarkup(XmlDocument* document, char* s, char* const last, const 
             *end = 0;
             d = end + 1;
             XmlDecodeStatus status{document->expansionBudget, nullptr, 0};
-            char* decoded = decodeXmlText(value, document->entities, attributeKind(defaults, attribute), &status);
+            char* decoded =
+                decodeXmlText(value, document->entities, attributeKind(defaults, attribute), &status);
             document->expansionBudget = status.expansionBudget;
             attributes[2 * count - 1] = decoded;
             if (decoded != value) attributes[2 * count + 1][count - 1] = kXmlAttrHeapValue;
@@ -1090,7 +1092,8 @@ XmlDocument* readMarkup(XmlDocument* document, char* s, char* const last, const 
           }
         }
       }
-      if (subset && !parseXmlDoctype(document, subset, static_cast<size_t>(subsetEnd - subset))) return document;
+      if (subset && !parseXmlDoctype(document, subset, static_cast<size_t>(subsetEnd - subset)))
+        return document;
     } else if (c == '?') {
       char* body = markup + 1;
       char* d = body;
