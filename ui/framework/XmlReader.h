@@ -15,10 +15,11 @@ constexpr uint16_t kXmlHeapText = 0x40;  // `text` is a heap block of its own
 constexpr uint16_t kXmlHeapName = 0x80;  // `name` is a heap block (the reader never sets it)
 
 // Bytes of an attribute array's flags text, one per attribute.
-constexpr char kXmlAttrInPlace = 0x20;    // the value lies in the work buffer (or is static)
-constexpr char kXmlAttrHeapValue = 0x40;  // the value is a heap block
-constexpr char kXmlAttrHeapName =
-    static_cast<char>(0x80);  // the name is a heap block (never set by the reader)
+// 0x20: the value lies in the work buffer (or is the static empty text); 0x40: the value is a heap block;
+// 0x80: the name is a heap block (the reader never sets it).
+constexpr char kXmlAttrInPlace = 0x20;
+constexpr char kXmlAttrHeapValue = 0x40;
+constexpr char kXmlAttrHeapName = static_cast<char>(0x80);
 
 // One element.
 struct XmlNode {
@@ -38,8 +39,9 @@ struct XmlNode {
 
 constexpr size_t kXmlErrorSize = 128;
 
-// What parseXml keeps while it reads (the open elements' last children and text lengths, so that a wide
-// element costs no more to read than a narrow one); null outside parseXml.
+// What parseXml keeps while it reads: the open elements' last children and text lengths, so that a wide
+// element costs no more to read than a narrow one, and the line feeds of the text as given, for error
+// lines. Null outside parseXml.
 struct XmlReadingState;
 
 // The document is the root element itself, followed by what reading needs and owns.
