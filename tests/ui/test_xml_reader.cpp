@@ -110,6 +110,8 @@ TEST(XmlReader, DecodingModes) {
       {"  a \t\n b  ", kXmlDecodeAttributeToken, "a b"},
       {" \t ", kXmlDecodeAttributeToken, ""},
       {" &e;  &#x20;x ", kXmlDecodeAttributeToken, "<&lt;> x"},
+      // A refused reference stops decoding; the rest stays as written.
+      {"&#65;&#xD800;&e;", kXmlDecodeGeneral, "A&#xD800;&e;"},
   };
   for (const Case& c : cases) {
     std::string buffer = c.input;
