@@ -1,6 +1,8 @@
 // The transform's kernels compiled for AVX2. Only this file is built for that target, and the
 // dispatcher in FFT.cpp calls it only on CPUs that have AVX2. Standard headers come first so that none
 // of their inline functions is compiled for AVX2 here.
+#include <immintrin.h>
+
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
