@@ -15,8 +15,7 @@ void transformBackward(int n, double* a, const int* ip, int nw, const double* w)
 
 #if defined(__x86_64__) || defined(__i386__)
 namespace fft_avx2 {
-// Built in FFTAvx2.cpp for CPUs with AVX2: the same kernels, two complex values per instruction, the
-// same results to the bit.
+// Built in FFTAvx2.cpp for CPUs with AVX2 and FMA: the same kernels, two complex values per instruction.
 void transformForward(int n, double* a, const int* ip, int nw, const double* w);
 void transformBackward(int n, double* a, const int* ip, int nw, const double* w);
 }  // namespace fft_avx2
@@ -27,7 +26,7 @@ namespace {
 
 bool useAvx2() {
 #ifdef HALVORSTINE_FFT_AVX2
-  static const bool supported = __builtin_cpu_supports("avx2");
+  static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return supported;
 #else
   return false;

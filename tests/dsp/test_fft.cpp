@@ -200,26 +200,30 @@ TEST(Fft, TablesBuiltForALongerLengthGiveTheSameResult) {
   EXPECT_EQ(longer.ip[0], (1 << 20) / 4);
 }
 
-TEST(Fft, BaselineAndAvx2KernelsAgreeToTheBit) {
+// fftForward / fftBackward pick one kernel build for this CPU; each build is checked on its own here.
+TEST(Fft, EveryKernelBuildMatchesFftw) {
+  struct Build {
+    const char* name;
+    void (*forward)(int, double*, const int*, int, const double*);
+    void (*backward)(int, double*, const int*, int, const double*);
+  };
+  std::vector<Build> builds = {{"baseline", fft_portable::transformForward, fft_portable::transformBackward}};
 #if defined(__x86_64__) || defined(__i386__)
-  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this CPU";
-  Tables tables(1 << 18);
-  for (int n = 16; n <= (1 << 18); n *= 2) {
-    const int nw = tables.prepare(n);
-    const std::vector<double> input = randomData(n, 5 * n);
-    std::vector<double> a = input, b = input;
-    fft_portable::transformForward(n, a.data(), tables.ip.data(), nw, tables.w.data());
-    fft_avx2::transformForward(n, b.data(), tables.ip.data(), nw, tables.w.data());
-    EXPECT_EQ(a, b) << "forward " << n;
-    a = input;
-    b = input;
-    fft_portable::transformBackward(n, a.data(), tables.ip.data(), nw, tables.w.data());
-    fft_avx2::transformBackward(n, b.data(), tables.ip.data(), nw, tables.w.data());
-    EXPECT_EQ(a, b) << "backward " << n;
-  }
-#else
-  GTEST_SKIP() << "one kernel build only";
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    builds.push_back({"avx2", fft_avx2::transformForward, fft_avx2::transformBackward});
 #endif
+  Tables tables(1 << 18);
+  for (const Build& build : builds)
+    for (int n = 16; n <= (1 << 18); n *= 2) {
+      const int nw = tables.prepare(n);
+      const std::vector<double> input = randomData(n, 5 * n);
+      std::vector<double> a = input;
+      build.forward(n, a.data(), tables.ip.data(), nw, tables.w.data());
+      EXPECT_LE(relativeError(a, fftwTransform(input, FFTW_BACKWARD)), tolerance(n)) << build.name << " " << n;
+      a = input;
+      build.backward(n, a.data(), tables.ip.data(), nw, tables.w.data());
+      EXPECT_LE(relativeError(a, fftwTransform(input, FFTW_FORWARD)), tolerance(n)) << build.name << " " << n;
+    }
 }
 
 TEST(Fft, RefusesLengthsItCannotTransform) {
