@@ -1,6 +1,7 @@
 // Our complex transform against FFTW (FFTW_MEASURE) and KissFFT, double precision, in one run, for
 // n = 1024 ... 524288 doubles (512 ... 262144 complex points). After the usual table, the ratios of our
-// time to each peer's are printed per length.
+// time to each peer's are printed per length, for the kernel build this CPU runs and for the SSE2
+// baseline.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <kissfft/kissfft.hh>
@@ -17,6 +18,11 @@
 #include <vector>
 
 #include "dsp/FFT.h"
+
+// The SSE2 baseline build of the kernels, which fftForward uses on CPUs without AVX2.
+namespace fft_portable {
+void transformForward(int n, double* a, const int* ip, int nw, const double* w);
+}
 
 namespace {
 
@@ -45,6 +51,7 @@ std::vector<double> randomInput(int n) {
 // (the copy costs every contender the same).
 constexpr int kRefreshEvery = 16;
 
+template <bool Baseline>
 void benchOurs(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<double> input = randomInput(n);
@@ -59,7 +66,11 @@ void benchOurs(benchmark::State& state) {
       count = 0;
       std::memcpy(a.data, input.data(), sizeof(double) * n);
     }
-    fftForward(n, a.data, ip.data(), n / 4, w.data());
+    if (Baseline) {
+      fft_portable::transformForward(n, a.data, ip.data(), n / 4, w.data());
+    } else {
+      fftForward(n, a.data, ip.data(), n / 4, w.data());
+    }
     benchmark::DoNotOptimize(a.data);
     benchmark::ClobberMemory();
   }
@@ -116,21 +127,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string name = run.benchmark_name();
       const size_t slash = name.find('/');
       if (slash == std::string::npos) continue;
-      times_[std::stoi(name.substr(slash + 1))][name.substr(0, slash)] = run.GetAdjustedCPUTime();
+      // Other work on the machine only ever adds time: the fastest repetition is the truest figure.
+      double& best = times_[std::stoi(name.substr(slash + 1))][name.substr(0, slash)];
+      const double t = run.GetAdjustedCPUTime();
+      if (best == 0 || t < best) best = t;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%10s %10s %12s %12s %12s %10s %10s\n", "n doubles", "points", "ours ns", "fftw ns",
-                "kissfft ns", "ours/fftw", "ours/kiss");
+    std::printf("\nfastest repetition of each, ns per transform; ours = the build this CPU runs\n");
+    std::printf("%10s %8s %10s %10s %10s %11s %10s %10s %10s\n", "n doubles", "points", "ours", "ours sse2",
+                "fftw", "kissfft", "ours/fftw", "ours/kiss", "sse2/fftw");
     for (const auto& [n, byName] : times_) {
       auto get = [&](const char* key) {
         const auto it = byName.find(key);
         return it == byName.end() ? NAN : it->second;
       };
-      const double ours = get("ours"), fftw = get("fftw_measure"), kiss = get("kissfft");
-      std::printf("%10d %10d %12.0f %12.0f %12.0f %10.2f %10.2f\n", n, n / 2, ours, fftw, kiss, ours / fftw,
-                  ours / kiss);
+      const double ours = get("ours"), sse2 = get("ours_sse2"), fftw = get("fftw_measure"),
+                   kiss = get("kissfft");
+      std::printf("%10d %8d %10.0f %10.0f %10.0f %11.0f %10.2f %10.2f %10.2f\n", n, n / 2, ours, sse2, fftw, kiss,
+                  ours / fftw, ours / kiss, sse2 / fftw);
     }
   }
 
@@ -142,11 +158,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   for (int n = kShortest; n <= kLongest; n *= 2) {
-    benchmark::RegisterBenchmark("ours", benchOurs)->Arg(n);
+    benchmark::RegisterBenchmark("ours", benchOurs<false>)->Arg(n);
+    benchmark::RegisterBenchmark("ours_sse2", benchOurs<true>)->Arg(n);
     benchmark::RegisterBenchmark("fftw_measure", benchFftw)->Arg(n);
     benchmark::RegisterBenchmark("kissfft", benchKiss)->Arg(n);
   }
-  benchmark::Initialize(&argc, argv);
+  // Unless told otherwise: three repetitions, interleaved at random, so that a busy moment of the
+  // machine does not fall on one contender only.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=3", interleave = "--benchmark_enable_random_interleaving=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given = given || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  if (!given) {
+    args.push_back(repetitions.data());
+    args.push_back(interleave.data());
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -327,4 +327,14 @@ TEST(Fft, RealTransformOf8192Samples) {
   std::vector<double> got = x;
   realFft8192(got.data(), ip.data(), w.data());  // tables already there: reused
   EXPECT_LE(relativeError(got, expected), tolerance(n));
+
+  // Tables a longer complex transform built first: the cosine table goes after them, same result.
+  std::vector<int> longIp(2 + 128, 0);
+  std::vector<double> longW(8192 + 2048, 0.0);
+  makeFftTables(8192, longIp.data(), longW.data());
+  std::vector<double> again = x;
+  realFft8192(again.data(), longIp.data(), longW.data());
+  EXPECT_EQ(longIp[0], 8192);
+  EXPECT_EQ(longIp[1], 2048);
+  EXPECT_EQ(again, got);
 }
