@@ -4,13 +4,13 @@
 // baseline.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
-#include <kissfft/kissfft.hh>
 
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <kissfft/kissfft.hh>
 #include <map>
 #include <memory>
 #include <random>
@@ -18,11 +18,7 @@
 #include <vector>
 
 #include "dsp/FFT.h"
-
-// The SSE2 baseline build of the kernels, which fftForward uses on CPUs without AVX2.
-namespace fft_portable {
-void transformForward(int n, double* a, const int* ip, int nw, const double* w);
-}
+#include "dsp/FFTBuilds.h"
 
 namespace {
 
@@ -145,8 +141,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       };
       const double ours = get("ours"), sse2 = get("ours_sse2"), fftw = get("fftw_measure"),
                    kiss = get("kissfft");
-      std::printf("%10d %8d %10.0f %10.0f %10.0f %11.0f %10.2f %10.2f %10.2f\n", n, n / 2, ours, sse2, fftw, kiss,
-                  ours / fftw, ours / kiss, sse2 / fftw);
+      std::printf("%10d %8d %10.0f %10.0f %10.0f %11.0f %10.2f %10.2f %10.2f\n", n, n / 2, ours, sse2, fftw,
+                  kiss, ours / fftw, ours / kiss, sse2 / fftw);
     }
   }
 
@@ -166,7 +162,8 @@ int main(int argc, char** argv) {
   // Unless told otherwise: three repetitions, interleaved at random, so that a busy moment of the
   // machine does not fall on one contender only.
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=3", interleave = "--benchmark_enable_random_interleaving=true";
+  std::string repetitions = "--benchmark_repetitions=3",
+              interleave = "--benchmark_enable_random_interleaving=true";
   bool given = false;
   for (int i = 1; i < argc; ++i) given = given || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
   if (!given) {

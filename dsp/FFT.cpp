@@ -3,24 +3,20 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/FFTBuilds.h"
+
 namespace fft_portable {
 namespace {
 #include "dsp/FFTKernels.inc"
 }  // namespace
 
-// The SSE2 baseline, for every CPU; complex transforms of 16 doubles and more.
-void transformForward(int n, double* a, const int* ip, int nw, const double* w) { runForward(n, a, ip, nw, w); }
-void transformBackward(int n, double* a, const int* ip, int nw, const double* w) { runBackward(n, a, ip, nw, w); }
+void transformForward(int n, double* a, const int* ip, int nw, const double* w) {
+  runForward(n, a, ip, nw, w);
+}
+void transformBackward(int n, double* a, const int* ip, int nw, const double* w) {
+  runBackward(n, a, ip, nw, w);
+}
 }  // namespace fft_portable
-
-#if defined(__x86_64__) || defined(__i386__)
-namespace fft_avx2 {
-// Built in FFTAvx2.cpp for CPUs with AVX2 and FMA: the same kernels, two complex values per instruction.
-void transformForward(int n, double* a, const int* ip, int nw, const double* w);
-void transformBackward(int n, double* a, const int* ip, int nw, const double* w);
-}  // namespace fft_avx2
-#define HALVORSTINE_FFT_AVX2 1
-#endif
 
 namespace {
 

@@ -10,18 +10,7 @@
 #include <vector>
 
 #include "dsp/FFT.h"
-
-// The two kernel builds behind fftForward / fftBackward; the AVX2 one exists on x86 only.
-namespace fft_portable {
-void transformForward(int n, double* a, const int* ip, int nw, const double* w);
-void transformBackward(int n, double* a, const int* ip, int nw, const double* w);
-}  // namespace fft_portable
-#if defined(__x86_64__) || defined(__i386__)
-namespace fft_avx2 {
-void transformForward(int n, double* a, const int* ip, int nw, const double* w);
-void transformBackward(int n, double* a, const int* ip, int nw, const double* w);
-}  // namespace fft_avx2
-#endif
+#include "dsp/FFTBuilds.h"
 
 namespace {
 
@@ -31,7 +20,8 @@ constexpr double kPi = std::numbers::pi;
 // Work tables owned by the caller, built by the callers' protocol.
 struct Tables {
   explicit Tables(int maxLength)
-      : ip(2 + static_cast<int>(std::sqrt(maxLength / 2.0)) + 2, 0), w(std::max(maxLength / 4, 4096) + 2048) {}
+      : ip(2 + static_cast<int>(std::sqrt(maxLength / 2.0)) + 2, 0),
+        w(std::max(maxLength / 4, 4096) + 2048) {}
   int prepare(int n) {
     if (ip[0] * 4 < n) makeFftTables(n / 4, ip.data(), w.data());
     return ip[0];
@@ -208,7 +198,7 @@ TEST(Fft, EveryKernelBuildMatchesFftw) {
     void (*backward)(int, double*, const int*, int, const double*);
   };
   std::vector<Build> builds = {{"baseline", fft_portable::transformForward, fft_portable::transformBackward}};
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef HALVORSTINE_FFT_AVX2
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
     builds.push_back({"avx2", fft_avx2::transformForward, fft_avx2::transformBackward});
 #endif
@@ -219,7 +209,8 @@ TEST(Fft, EveryKernelBuildMatchesFftw) {
       const std::vector<double> input = randomData(n, 5 * n);
       std::vector<double> a = input;
       build.forward(n, a.data(), tables.ip.data(), nw, tables.w.data());
-      EXPECT_LE(relativeError(a, fftwTransform(input, FFTW_BACKWARD)), tolerance(n)) << build.name << " " << n;
+      EXPECT_LE(relativeError(a, fftwTransform(input, FFTW_BACKWARD)), tolerance(n))
+          << build.name << " " << n;
       a = input;
       build.backward(n, a.data(), tables.ip.data(), nw, tables.w.data());
       EXPECT_LE(relativeError(a, fftwTransform(input, FFTW_FORWARD)), tolerance(n)) << build.name << " " << n;
