@@ -20,14 +20,15 @@ void transformBackward(int n, double* a, const int* ip, int nw, const double* w)
 
 namespace {
 
-bool useAvx2() {
 #ifdef HALVORSTINE_FFT_AVX2
-  static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return supported;
-#else
-  return false;
-#endif
+// Decided once while the program loads, so that no transform (the convolver runs them on the audio
+// thread) ever waits on the guard of a function-local static.
+bool detectAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
+const bool kUseAvx2 = detectAvx2();
+#endif
 
 bool validLength(int n, int nw) {
   return n >= 4 && n <= kFftMaxLength && (n & (n - 1)) == 0 && n <= 4 * static_cast<long long>(nw);
@@ -164,7 +165,7 @@ void fftForward(int n, double* a, int* ip, int nw, double* w) {
   } else if (n == 8) {
     fft4Point(a, 1.0);
 #ifdef HALVORSTINE_FFT_AVX2
-  } else if (useAvx2()) {
+  } else if (kUseAvx2) {
     fft_avx2::transformForward(n, a, ip, nw, w);
 #endif
   } else {
@@ -179,7 +180,7 @@ void fftBackward(int n, double* a, int* ip, int nw, double* w) {
   } else if (n == 8) {
     fft4Point(a, -1.0);
 #ifdef HALVORSTINE_FFT_AVX2
-  } else if (useAvx2()) {
+  } else if (kUseAvx2) {
     fft_avx2::transformBackward(n, a, ip, nw, w);
 #endif
   } else {
