@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/CBitmap.h"
 #include "platform/win/Resources.h"
 #include "support/TestSupport.h"
 
@@ -227,6 +228,31 @@ TEST(SkinResources, KnobFramesPointAtTheirAngle) {
     double expected = frame <= 180 ? frame : frame - 360;
     double diff = std::remainder(angle - expected, 360.0);
     EXPECT_LT(std::fabs(diff), 8.0) << "pointer at " << angle;
+  }
+}
+
+TEST(SkinResources, TheKitLoaderReadsEverySkinAsTheEditorWillSeeIt) {
+  // The editor's bitmaps come through the kit's PNG loader: premultiplied, and an image without alpha
+  // made opaque, so the strips' white glyph cores arrive as 254 (what the font's blending expects).
+  for (const SkinSize& s : kSkins) {
+    SCOPED_TRACE("PNG " + std::to_string(s.number));
+    auto* bitmap = new VSTGUI::CBitmap(s.number);
+    EXPECT_TRUE(bitmap->isLoaded());
+    EXPECT_EQ(bitmap->getWidth(), s.width);
+    EXPECT_EQ(bitmap->getHeight(), s.height);
+    if (bitmap->isLoaded() && (s.number == 101 || s.number == 102)) {
+      const uint8_t* p = bitmap->getBits();
+      size_t n = static_cast<size_t>(s.width) * s.height;
+      int brightest = 0;
+      bool opaque = true;
+      for (size_t i = 0; i < n; ++i) {
+        opaque = opaque && p[4 * i + 3] == 255;
+        brightest = std::max<int>(brightest, p[4 * i + 2]);
+      }
+      EXPECT_TRUE(opaque);
+      EXPECT_EQ(brightest, 254);
+    }
+    bitmap->forget();
   }
 }
 
