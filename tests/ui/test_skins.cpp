@@ -34,11 +34,12 @@ struct SkinSize {
 
 // Every skin the editor loads by number, at the size its users cut it by.
 const SkinSize kSkins[] = {
-    {101, 476, 9},  {102, 621, 11},  {212, 65, 162}, {401, 31, 32},   {402, 406, 29},
-    {600, 65, 4},   {601, 65, 406},  {602, 65, 4},   {603, 34, 41},   {604, 59, 17},
-    {605, 65, 414}, {606, 133, 420}, {607, 27, 15},  {608, 6, 1024},  {610, 28, 38},
-    {611, 25, 38},  {612, 28, 38},   {613, 59, 38},  {614, 28, 38},   {700, 30, 30 * 360},
-    {800, 76, 38},  {900, 1, 25},    {901, 181, 25}, {902, 400, 404}, {903, 244, 720},
+    {101, 476, 9},       {102, 621, 11}, {212, 65, 162}, {300, 1, 25},   {301, 22, 57},   {302, 22, 57},
+    {303, 22, 57},       {304, 22, 57},  {305, 22, 57},  {306, 22, 57},  {307, 22, 57},   {308, 34, 57},
+    {309, 22, 57},       {310, 34, 38},  {401, 31, 32},  {402, 406, 29}, {600, 65, 4},    {601, 65, 406},
+    {602, 65, 4},        {603, 34, 41},  {604, 59, 17},  {605, 65, 414}, {606, 133, 420}, {607, 27, 15},
+    {608, 6, 1024},      {610, 28, 38},  {611, 25, 38},  {612, 28, 38},  {613, 59, 38},   {614, 28, 38},
+    {700, 30, 30 * 360}, {800, 76, 38},  {900, 1, 25},   {901, 181, 25}, {902, 400, 404}, {903, 244, 720},
 };
 
 // A decoded skin: straight RGBA, rows top-down, and what the file itself declared.
@@ -113,16 +114,26 @@ TEST(SkinResources, EverySkinIsEmbeddedAsAnEightBitPngOfItsSize) {
   }
 }
 
-TEST(SkinResources, TwoStateButtonsShowDifferentImagesForOffAndOn) {
-  // The movie buttons and the analyser switch show the upper 19-row image for off, the lower for on.
-  for (int number : {610, 611, 612, 613, 614, 800}) {
-    SCOPED_TRACE("PNG " + std::to_string(number));
-    Decoded d = skin(number);
-    ASSERT_EQ(d.height, 38);
-    int differing = 0;
-    for (int y = 0; y < 19; ++y)
-      for (int x = 0; x < d.width; ++x) differing += std::memcmp(d.at(x, y), d.at(x, y + 19), 4) != 0;
-    EXPECT_GT(differing, d.width * 19 / 4);
+TEST(SkinResources, ButtonImagesShowDistinctStates) {
+  // Buttons stack one 19-row image per state: off and on for the movie buttons, the analyser switch
+  // and the clip lamp; normal, pressed and disabled for the command keys. A state that looked like its
+  // neighbour would leave the user without feedback.
+  struct Button {
+    int number, states;
+  };
+  const Button buttons[] = {{610, 2}, {611, 2}, {612, 2}, {613, 2}, {614, 2}, {800, 2}, {310, 2}, {301, 3},
+                            {302, 3}, {303, 3}, {304, 3}, {305, 3}, {306, 3}, {307, 3}, {308, 3}, {309, 3}};
+  for (const Button& b : buttons) {
+    SCOPED_TRACE("PNG " + std::to_string(b.number));
+    Decoded d = skin(b.number);
+    ASSERT_EQ(d.height, 19 * b.states);
+    for (int s = 1; s < b.states; ++s) {
+      int differing = 0;
+      for (int y = 0; y < 19; ++y)
+        for (int x = 0; x < d.width; ++x)
+          differing += std::memcmp(d.at(x, (s - 1) * 19 + y), d.at(x, s * 19 + y), 4) != 0;
+      EXPECT_GT(differing, d.width * 19 / 4) << "state " << s;
+    }
   }
 }
 
@@ -413,10 +424,10 @@ TEST(SkinContactSheet, DrawsEverySkinIntoOnePictureForReview) {
   stbtt_fontinfo font;
   ASSERT_NE(stbtt_InitFont(&font, fontData, 0), 0);
 
-  Sheet s(1500, 2040);
+  Sheet s(1500, 2240);
   const unsigned kCaption = 0xA6A6A6, kTitle = 0x87A7BF;
   auto caption = [&](int number, int x, int y) {
-    char text[64];
+    char text[64] = "?";
     for (const SkinSize& sz : kSkins)
       if (sz.number == number) std::snprintf(text, sizeof text, "%d  %dx%d", number, sz.width, sz.height);
     s.label(font, text, x, y, 13, kCaption);
@@ -538,6 +549,27 @@ TEST(SkinContactSheet, DrawsEverySkinIntoOnePictureForReview) {
     }
     y += H + 40;
   }
+
+  // The top bar: its tile across the width with the command keys on it, then every key's three states.
+  s.label(font, "TOP BAR  (300-310)", 20, y, 18, kTitle);
+  y += 30;
+  for (int x = 0; x < 900; ++x) s.draw(get(300), 0, 0, 1, 25, 20 + x, y, 1);
+  {
+    int x = 26;
+    for (int n : {303, 304, 305, 306, 301, 302, 309, 308, 307}) {
+      s.draw(get(n), 0, 0, get(n).width, 19, x, y + 3, 1);
+      x += get(n).width + 4;
+    }
+    s.draw(get(800), 0, 19, get(800).width, 19, 520, y + 3, 1);
+    s.draw(get(310), 0, 19, get(310).width, 19, 860, y + 3, 1);
+    x = 20;
+    for (int n : {301, 302, 303, 304, 305, 306, 307, 308, 309, 310}) {
+      caption(n, x, y + 36);
+      s.draw(get(n), x, y + 54, 2);
+      x += std::max(get(n).width * 2, 60) + 30;
+    }
+  }
+  y += 190;
 
   // Wizard: the title bar, the previews and the picture.
   s.label(font, "SETUP WIZARD  (900 901 902 903)", 20, y, 18, kTitle);

@@ -18,6 +18,14 @@ inline const Colour kLabel = rgb(166, 166, 166);
 inline const Colour kDimLabel = rgb(96, 98, 102);
 inline const Colour kSheen = rgb(255, 255, 255, 0.07f);
 
+// The title bars' vertical profile (25 rows): the editor's top bar and the wizard's share it.
+inline Colour titleBarColour(int row) {
+  Colour c = mix(rgb(50, 52, 57), rgb(29, 30, 33), row / 24.0f);
+  if (row == 0) c = mix(c, rgb(255, 255, 255), 0.08f);
+  if (row == 24) c = rgb(12, 12, 14);
+  return c;
+}
+
 // Fills the whole image with one colour (opaque unless the colour says otherwise).
 inline void fillAll(Image& img, Colour c) {
   for (int y = 0; y < img.height(); ++y)

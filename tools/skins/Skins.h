@@ -20,6 +20,7 @@ void addFontStrips(std::vector<Skin>& list);
 void addBandSkins(std::vector<Skin>& list);
 void addMeterSkins(std::vector<Skin>& list);
 void addWizardSkins(std::vector<Skin>& list);
+void addTopBarSkins(std::vector<Skin>& list);
 
 std::vector<Skin> allSkins();
 

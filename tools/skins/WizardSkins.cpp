@@ -10,13 +10,9 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-Colour barColour(float row) { return mix(rgb(50, 52, 57), rgb(29, 30, 33), row / 24.0f); }
-
 void drawBar(Image& img) {
   for (int y = 0; y < img.height(); ++y) {
-    Colour c = barColour(float(y));
-    if (y == 0) c = mix(c, rgb(255, 255, 255), 0.08f);
-    if (y == img.height() - 1) c = rgb(12, 12, 14);
+    Colour c = titleBarColour(y);
     for (int x = 0; x < img.width(); ++x) img.at(x, y) = Pixel{c.r, c.g, c.b, 1};
   }
 }

@@ -14,6 +14,7 @@ std::vector<Skin> allSkins() {
   addBandSkins(list);
   addMeterSkins(list);
   addWizardSkins(list);
+  addTopBarSkins(list);
   return list;
 }
 
