@@ -17,3 +17,24 @@ function(halvorstine_add_library target folder)
   endif()
   set(HALVORSTINE_LIBRARIES ${HALVORSTINE_LIBRARIES} ${target} PARENT_SCOPE)
 endfunction()
+
+# halvorstine_aax_plugin(target [EXPORTS symbol...])
+# Makes a MODULE library a plug-in library: links the effect interfaces, keeps the ACF entry points (which
+# nothing inside the library refers to) in the link, and exports only them and the EXPORTS symbols, so the
+# copies of the static libraries inside never mix with a host's own.
+function(halvorstine_aax_plugin target)
+  cmake_parse_arguments(PLUGIN "" "" "EXPORTS" ${ARGN})
+  set(symbols ACFStartup ACFShutdown ACFRegisterPlugin ACFRegisterComponent ACFGetClassFactory ACFCanUnloadNow
+      ACFGetSDKVersion ${PLUGIN_EXPORTS})
+  set(script "{\n  global:\n")
+  foreach(symbol ${symbols})
+    string(APPEND script "    ${symbol};\n")
+  endforeach()
+  string(APPEND script "  local: *;\n};\n")
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)
+  file(WRITE ${map} "${script}")
+  target_link_libraries(${target} PRIVATE halvorstine_platform_aax)
+  target_link_options(${target} PRIVATE "LINKER:--undefined=ACFGetSDKVersion" "LINKER:--version-script=${map}"
+                      "LINKER:--no-undefined")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
