@@ -1,0 +1,148 @@
+#include "dsp/CascadeKernel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// A history value whose biased exponent is 0 or 1 (below 2^-1021, denormals included) would keep the
+// recursion in denormal arithmetic for a long tail of silence; one that is infinite or NaN (exponent
+// all ones) would keep the band silent or screaming for good after a single bad input sample.
+inline double flushed(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const unsigned exponent = static_cast<unsigned>(bits >> 52) & 0x7ffu;
+  return (exponent <= 1u || exponent == 0x7ffu) ? 0.0 : v;
+}
+
+inline BiquadSection rampedCoefficients(const BiquadSection& t, const BiquadSection& d, int remaining) {
+  const double k = remaining;
+  return {t.b0 - k * d.b0, t.b1 - k * d.b1, t.b2 - k * d.b2, t.a1 - k * d.a1, t.a2 - k * d.a2};
+}
+
+template <typename Sample>
+inline Sample output(double y) {
+  if constexpr (sizeof(Sample) == sizeof(float)) {
+    // Adding and removing a tiny offset in float rounds tiny tails to exact zero on the way out.
+    return static_cast<float>(
+        static_cast<double>(static_cast<float>(static_cast<double>(static_cast<float>(y)) + 1e-15)) - 1e-15);
+  } else {
+    return y;
+  }
+}
+
+// One section over a block. `remaining` is the ramp position at the block's first sample (negative:
+// no ramp, coefficients held).
+template <typename Sample, bool kFloatRounding>
+void processSection(Sample* samples, int count, CascadeKernel::History& h, BiquadSection& current,
+                    const BiquadSection& target, const BiquadSection& delta, int remaining) {
+  double x1 = h.x1, x2 = h.x2, y1 = h.y1, y2 = h.y2;
+  int j = 0;
+  if (remaining >= 0) {
+    const int rampSamples = std::min(count, remaining + 1);
+    BiquadSection c = current;
+    for (; j < rampSamples; ++j) {
+      c = rampedCoefficients(target, delta, remaining - j);
+      const double x = samples[j];
+      double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+      if constexpr (kFloatRounding) y = y + 1e-30 - 1e-30;
+      x2 = x1;
+      x1 = x;
+      y2 = y1;
+      y1 = y;
+      samples[j] = output<Sample>(y);
+    }
+    current = c;
+  }
+  const double b0 = current.b0, b1 = current.b1, b2 = current.b2, a1 = current.a1, a2 = current.a2;
+  for (; j < count; ++j) {
+    const double x = samples[j];
+    double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    if constexpr (kFloatRounding) y = y + 1e-30 - 1e-30;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    samples[j] = output<Sample>(y);
+  }
+  h = {x1, x2, y1, y2};
+}
+
+}  // namespace
+
+CoefficientSet& CoefficientSlot::beginWrite(bool& wasPending) {
+  for (;;) {
+    int s = state_.load(std::memory_order_acquire);
+    if (s == kEmpty || s == kReady) {
+      if (state_.compare_exchange_weak(s, kWriting, std::memory_order_acq_rel)) {
+        wasPending = s == kReady;
+        return set_;
+      }
+      continue;
+    }
+    // The audio thread is copying the set out (a few hundred bytes), or another writer is busy.
+    std::this_thread::yield();
+  }
+}
+
+void CoefficientSlot::endWrite() { state_.store(kReady, std::memory_order_release); }
+
+bool CoefficientSlot::take(CoefficientSet& out) {
+  int expected = kReady;
+  if (!state_.compare_exchange_strong(expected, kAdopting, std::memory_order_acq_rel)) return false;
+  out = set_;
+  state_.store(kEmpty, std::memory_order_release);
+  return true;
+}
+
+void CascadeKernel::clearHistory() {
+  for (History& h : history) h = {0.0, 0.0, 0.0, 0.0};
+}
+
+void CascadeKernel::adopt(const CoefficientSet& set) {
+  if (set.snapToUnity) {
+    for (int s = 0; s < kMaxCascadeSections; ++s) {
+      current[s] = kUnityBiquad;
+      target[s] = kUnityBiquad;
+      delta[s] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    }
+  }
+  const int count = std::clamp(set.count, 1, kMaxCascadeSections);
+  if (set.ramp) {
+    bool changed = count != sectionCount;
+    for (int s = 0; s < count; ++s) {
+      const BiquadSection& n = set.sections[s];
+      const BiquadSection& c = current[s];
+      target[s] = n;
+      delta[s] = {(n.b0 - c.b0) * 0.001, (n.b1 - c.b1) * 0.001, (n.b2 - c.b2) * 0.001, (n.a1 - c.a1) * 0.001,
+                  (n.a2 - c.a2) * 0.001};
+      changed |= !(n == c);
+    }
+    if (changed) rampCounter = kCoefficientRampLength;
+  }
+  sectionCount = count;
+  flat = set.flat;
+  bypass = set.bypass;
+}
+
+void CascadeKernel::processDouble(double* samples, int count) {
+  if (flat && rampCounter <= 0) return;
+  if (samples == nullptr || count <= 0) return;
+  for (int s = 0; s < sectionCount; ++s) {
+    History& h = history[s];
+    h = {flushed(h.x1), flushed(h.x2), flushed(h.y1), flushed(h.y2)};
+    processSection<double, false>(samples, count, h, current[s], target[s], delta[s], rampCounter);
+  }
+  if (rampCounter >= 0) rampCounter -= count;
+}
+
+void CascadeKernel::processFloat(float* samples, int count) {
+  if ((bypass || flat) && rampCounter <= 0) return;
+  if (samples == nullptr || count <= 0) return;
+  for (int s = 0; s < sectionCount; ++s) {
+    processSection<float, true>(samples, count, history[s], current[s], target[s], delta[s], rampCounter);
+  }
+  if (rampCounter >= 0) rampCounter -= count;
+}

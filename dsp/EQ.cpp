@@ -1,0 +1,219 @@
+#include "dsp/EQ.h"
+
+#include <cmath>
+
+#include "dsp/PassFamilies.h"
+#include "dsp/PeakModels.h"
+#include "dsp/ShelfModels.h"
+
+namespace {
+
+// NaN on either side is a change, so a band fed NaN is always redesigned. Returns whether it changed
+// and marks the band dirty if so.
+template <typename T>
+bool storeIfChanged(T& stored, T value, bool& dirty) {
+  const bool changed = !(stored == value);
+  stored = value;
+  dirty |= changed;
+  return changed;
+}
+
+struct SectionValue {
+  double numRe, numIm, denRe, denIm;
+};
+
+SectionValue evaluateSection(const AnalogSection& s, double w) {
+  if (s.b0 != 0.0 || s.a0 != 0.0) return {s.b0 - s.b2 * w * w, s.b1 * w, s.a0 - s.a2 * w * w, s.a1 * w};
+  if (s.b1 != 0.0 || s.a1 != 0.0) return {s.b1, s.b2 * w, s.a1, s.a2 * w};
+  return {s.b2, 0.0, s.a2, 0.0};
+}
+
+}  // namespace
+
+void scaleSectionsToFrequency(int order, AnalogSection* sections, double x) {
+  const int count = (order + 1) / 2;
+  const double x2 = x * x;
+  for (int i = 0; i < count; ++i) {
+    AnalogSection& s = sections[i];
+    s.b1 *= x;
+    s.a1 *= x;
+    s.b0 *= x2;
+    s.a0 *= x2;
+  }
+}
+
+double analogMagnitude(const AnalogSection* sections, int count, double hz) {
+  double num = 1.0;
+  double den = 1.0;
+  for (int i = 0; i < count; ++i) {
+    const SectionValue v = evaluateSection(sections[i], hz);
+    num *= v.numRe * v.numRe + v.numIm * v.numIm;
+    den *= v.denRe * v.denRe + v.denIm * v.denIm;
+  }
+  if (den == 0.0) return num == 0.0 ? 1.0 : 0.0;
+  return std::sqrt(num / den);
+}
+
+double analogPhase(const AnalogSection* sections, int count, double hz) {
+  double sum = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const SectionValue v = evaluateSection(sections[i], hz);
+    // num · conj(den)
+    const double re = v.numRe * v.denRe + v.numIm * v.denIm;
+    const double im = v.numIm * v.denRe - v.numRe * v.denIm;
+    sum += std::atan2(im, re);
+  }
+  return sum;
+}
+
+EQ::EQ()
+    : type(kBandFlat),
+      subtype(0),
+      dirty(true),
+      order(2),
+      bypass(1),
+      flat(0),
+      frequency(1000.0f),
+      gain(0.0f),
+      q(0.707f),
+      shift(0.5f),
+      phase(1.0f),
+      sampleRate(44100.0f),
+      parallel(false),
+      prototype(AnalogPrototype::unity()),
+      prototypeChanged(true) {}
+
+EQ::~EQ() = default;
+
+void EQ::setSampleRate(float hz) {
+  storeIfChanged(sampleRate, hz, dirty);
+  resetState();
+}
+
+void EQ::setBypass(int32_t value) { storeIfChanged(bypass, value, dirty); }
+void EQ::setType(int32_t value) { storeIfChanged(type, value, dirty); }
+void EQ::setSubtype(int32_t value) { storeIfChanged(subtype, value, dirty); }
+void EQ::setOrder(int32_t value) { storeIfChanged(order, value, dirty); }
+void EQ::setParallel(bool value) { storeIfChanged(parallel, value, dirty); }
+bool EQ::setFrequency(float hz) { return storeIfChanged(frequency, hz, dirty); }
+bool EQ::setGain(float dB) { return storeIfChanged(gain, dB, dirty); }
+bool EQ::setQ(float value) { return storeIfChanged(q, value, dirty); }
+bool EQ::setShift(float value) { return storeIfChanged(shift, value, dirty); }
+bool EQ::setPhase(float value) { return storeIfChanged(phase, value, dirty); }
+
+float EQ::getTrueQ() const {
+  const int32_t t = type;
+  const double qq = q;
+  if (t != kBandPeak && t != kBandBandPass) return static_cast<float>(qq);
+  double g = std::pow(10.0, static_cast<double>(gain) / 40.0);
+  const int32_t sub = subtype;
+  if (sub == kPeakEE) return static_cast<float>(qq / g);
+  return static_cast<float>(peakQLaw(sub, g, qq, std::pow(10.0, -static_cast<double>(shift) * 0.12 / 20.0)));
+}
+
+BandControlFlags EQ::getControlFlags() const {
+  const int32_t t = type;
+  const int32_t sub = subtype;
+  switch (t) {
+    case kBandHighPass:
+    case kBandLowPass: {
+      BandControlFlags flags = kBandControlFrequency | kBandControlSlope;
+      if (sub == 0 || sub == 3 || sub == 7 || sub == 8 || sub == 9) flags |= kBandControlQ;
+      return flags;
+    }
+    case kBandLowShelf: {
+      BandControlFlags flags = kBandControlGain | kBandControlFrequency;
+      if (sub == 0) flags |= kBandControlQ | kBandControlExtra;
+      if (sub == 4 || sub == 5) flags |= kBandControlExtra;
+      return flags;
+    }
+    case kBandHighShelf: {
+      BandControlFlags flags = kBandControlGain | kBandControlFrequency;
+      if (sub == 0) flags |= kBandControlQ | kBandControlExtra;
+      if (sub == 4) flags |= kBandControlQ;
+      return flags;
+    }
+    case kBandPeak: {
+      BandControlFlags flags = kBandControlGain | kBandControlFrequency | kBandControlQ;
+      if (sub == 0 || sub == 11) flags |= kBandControlExtra;
+      return flags;
+    }
+    case kBandNotch:
+      return kBandControlFrequency | kBandControlQ;
+    default:
+      return kBandControlFrequency;
+  }
+}
+
+const char* EQ::getExtraLabel() const {
+  const int32_t t = type;
+  const int32_t sub = subtype;
+  if (t == kBandPeak && sub == 0) return "GAIN->Q";
+  if (t == kBandPeak && sub == 11) return "SOFTEN";
+  if ((t == kBandLowShelf || t == kBandHighShelf) && sub == 0) return "SHIFT";
+  if (t == kBandLowShelf && sub == 5) return "BOOST";
+  if (t == kBandLowShelf && sub == 4) return "CUT";
+  return "";
+}
+
+void EQ::computePrototype(AnalogPrototype& out, bool force) const {
+  // One reading of every setting, so that a view building a curve while another thread edits the band
+  // works from a single set of values.
+  const int32_t t = type;
+  const int32_t sub = subtype;
+  const int32_t ord = order;
+  const double g = gain;
+  const double qq = q;
+  const double f = frequency;
+  const double sh = shift;
+
+  if (bypass != 0 && !force) {
+    out = AnalogPrototype::unity();
+    return;
+  }
+
+  AnalogSection sections[kMaxAnalogSections] = {AnalogSection::unity(), AnalogSection::unity(),
+                                                AnalogSection::unity(), AnalogSection::unity()};
+  int count = 1;
+  switch (t) {
+    case kBandFlat:
+      break;
+    case kBandHighPass:
+    case kBandLowPass:
+      count = buildPassPrototype(sections, t, sub, qq, ord, g);
+      break;
+    case kBandLowShelf:
+    case kBandHighShelf:
+      count = buildShelfPrototype(sections, t, sub, g, f, qq, sh);
+      break;
+    case kBandPeak:
+    case kBandBandPass:
+      count = buildPeakPrototype(sections, t, sub, g, qq, sh);
+      break;
+    case kBandNotch:
+      sections[0] = {1.0, 0.0, 1.0, 1.0, 1.0 / qq, 1.0};
+      break;
+    case kBandAllPass:
+      sections[0] = {1.0, -1.0 / qq, 1.0, 1.0, 1.0 / qq, 1.0};
+      break;
+    default:
+      count = 0;
+      break;
+  }
+
+  scaleSectionsToFrequency(2 * count, sections, f);
+  out.count = count;
+  for (int i = 0; i < count; ++i) out.sections[i] = sections[i];
+}
+
+double EQ::getAnalogMagnitude(double hz, bool force) const {
+  AnalogPrototype p;
+  computePrototype(p, force);
+  return analogMagnitude(p.sections, p.count, hz);
+}
+
+double EQ::getAnalogPhase(double hz) const {
+  AnalogPrototype p;
+  computePrototype(p, false);
+  return analogPhase(p.sections, p.count, hz);
+}

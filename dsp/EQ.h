@@ -1,0 +1,144 @@
+#pragma once
+// One band of the equaliser on one channel: its settings, change tracking and analog prototype. The
+// digital realisation (processing, coefficients, design) is supplied by derived classes.
+
+#include <cstdint>
+
+// The kinds of band. The effect's band parameter numbers them differently; it maps onto these.
+enum BandType : int32_t {
+  kBandFlat = 0,
+  kBandHighPass = 1,
+  kBandLowShelf = 2,
+  kBandPeak = 3,
+  kBandNotch = 4,
+  kBandHighShelf = 5,
+  kBandLowPass = 6,
+  kBandBandPass = 7,
+  kBandAllPass = 8,
+};
+
+// H(s) = (b2·s² + b1·s + b0) / (a2·s² + a1·s + a0). With b0 = a0 = 0 the section is first order,
+// (b2·s + b1) / (a2·s + a1); with b1 = a1 = 0 as well it is the constant b2 / a2.
+struct AnalogSection {
+  double b2, b1, b0, a2, a1, a0;
+
+  static constexpr AnalogSection unity() { return {1.0, 0.0, 0.0, 1.0, 0.0, 0.0}; }
+  bool isFirstOrder() const { return b0 == 0.0 && a0 == 0.0; }
+};
+
+constexpr int kMaxAnalogSections = 4;
+
+// Up to four sections; only the first `count` mean anything. After EQ::computePrototype, s is in hertz:
+// a section evaluated at s = j·f is the band's response at f Hz.
+struct AnalogPrototype {
+  AnalogSection sections[kMaxAnalogSections];
+  int32_t count;
+
+  static constexpr AnalogPrototype unity() {
+    return {{AnalogSection::unity(), AnalogSection::unity(), AnalogSection::unity(), AnalogSection::unity()},
+            1};
+  }
+};
+
+// The controls a band uses (answered by EQ::getControlFlags).
+enum BandControlFlag : uint32_t {
+  kBandControlGain = 0x1,
+  kBandControlFrequency = 0x2,
+  kBandControlQ = 0x4,
+  kBandControlExtra = 0x8,  // the band's Shift parameter, labelled by EQ::getExtraLabel
+  kBandControlSlope = 0x10,
+};
+using BandControlFlags = uint32_t;
+
+// One digital biquad with a0 = 1: (b0 + b1·z⁻¹ + b2·z⁻²) / (1 + a1·z⁻¹ + a2·z⁻²). Unity is (1, 0, 0, 0, 0).
+struct BiquadSection {
+  double b0, b1, b2, a1, a2;
+
+  static constexpr BiquadSection unity() { return {1.0, 0.0, 0.0, 0.0, 0.0}; }
+};
+
+// Substitutes s/x for s in each of the (order + 1) / 2 sections: b1 and a1 times x, b0 and a0 times x².
+// A first-order section thus becomes (b2·s + b1·x) / (a2·s + a1·x).
+void scaleSectionsToFrequency(int order, AnalogSection* sections, double x);
+
+class EQ {
+ public:
+  EQ();
+  virtual ~EQ();
+
+  EQ(const EQ&) = delete;
+  EQ& operator=(const EQ&) = delete;
+
+  virtual void setSampleRate(float hz);
+  virtual void setBypass(int32_t value);
+  virtual void setType(int32_t value);
+  virtual void setSubtype(int32_t value);
+  virtual bool setFrequency(float hz);
+  virtual void setOrder(int32_t value);
+  virtual bool setGain(float dB);
+  virtual bool setQ(float value);
+  virtual bool setShift(float value);
+  virtual bool setPhase(float value);
+  virtual void setParallel(bool value);
+
+  virtual int32_t getBypass() const { return bypass; }
+  virtual int32_t getType() const { return type; }
+  virtual int32_t getSubtype() const { return subtype; }
+  virtual float getFrequency() const { return frequency; }
+  virtual int32_t getOrder() const { return order; }
+  virtual float getGain() const { return gain; }
+  virtual float getQ() const { return q; }
+  virtual float getShift() const { return shift; }
+  virtual float getPhase() const { return phase; }
+  virtual bool isParallel() const { return parallel; }
+
+  virtual int32_t isFlat() const { return flat; }
+  // Leaves dirty alone: the bank copies one channel's design to the band's other channels.
+  virtual void setFlat(int32_t value) { flat = value; }
+  virtual bool isDirty() const { return dirty; }
+
+  virtual float getTrueQ() const;
+  virtual BandControlFlags getControlFlags() const;
+  virtual const char* getExtraLabel() const;
+
+  virtual void resetState() = 0;
+  virtual void setUnity(bool immediate) = 0;
+  virtual void processDouble(double* samples, int32_t count) = 0;
+  virtual void processFloat(float* samples, int32_t count) = 0;
+  virtual int32_t getCoefficients(BiquadSection* out) const = 0;
+  virtual double getDigitalMagnitude(double hz) const = 0;
+  virtual void getDigitalResponse(double hz, double* re, double* im) const = 0;
+  virtual void setCoefficients(const BiquadSection* sections, int32_t count) = 0;
+  virtual void design() = 0;
+
+  // Builds the band's prototype into `out`, scaled to the band frequency. Without `force` a bypassed band
+  // answers one unity section; the views force so that a bypassed band still shows its curve.
+  void computePrototype(AnalogPrototype& out, bool force) const;
+  // |H(j·f)| of a freshly built prototype.
+  double getAnalogMagnitude(double hz, bool force) const;
+  // Sum of the sections' phases in radians (each in (−π, π], not unwrapped), prototype built unforced.
+  double getAnalogPhase(double hz) const;
+
+ protected:
+  int32_t type;
+  int32_t subtype;
+  bool dirty;
+  int32_t order;
+  int32_t bypass;
+  int32_t flat;
+  float frequency;
+  float gain;
+  float q;
+  float shift;
+  float phase;
+  float sampleRate;
+  bool parallel;
+  AnalogPrototype prototype;
+  bool prototypeChanged;
+};
+
+// |H(j·f)| of the first `count` sections, with a zero denominator answered as 1 over a zero numerator and
+// 0 otherwise; no sections give 1.
+double analogMagnitude(const AnalogSection* sections, int count, double hz);
+// Summed section phase at f, each in (−π, π].
+double analogPhase(const AnalogSection* sections, int count, double hz);

@@ -1,0 +1,18 @@
+#include "platform/gui/HeadlessWindow.h"
+
+#include "platform/gui/CBitmap.h"
+
+namespace VSTGUI {
+
+HeadlessWindow* HeadlessWindow::of(CFrame* frame) {
+  return frame != nullptr ? dynamic_cast<HeadlessWindow*>(frame->getPlatformWindow()) : nullptr;
+}
+
+bool HeadlessWindow::writePng(const std::string& path) const {
+  CRect r;
+  frame_->getSize(&r);
+  return VSTGUI::writePng(path.c_str(), frame_->getSurface(), r.width(), r.height(),
+                          frame_->getSurfaceStride());
+}
+
+}  // namespace VSTGUI

@@ -1,0 +1,63 @@
+#pragma once
+// The back end without a screen: the frame's surface is the picture. Tests drive it like a user (mouse
+// with the kit's button and modifier bits, wheel, keys), pump idle and read or save the pixels.
+#include <string>
+#include <vector>
+
+#include "platform/gui/CFrame.h"
+#include "platform/gui/PlatformWindow.h"
+
+namespace VSTGUI {
+
+class HeadlessWindow : public PlatformWindow {
+ public:
+  explicit HeadlessWindow(CFrame* frame) : frame_(frame) {}
+  const char* kind() const override { return "headless"; }
+  bool isOpen() const override { return true; }
+  void setSize(CCoord, CCoord) override {}
+  void present(const CRect& rect) override { presented_.push_back(rect); }
+  void pumpEvents() override {}
+
+  // The frame a headless window shows (null when the frame is not headless).
+  static HeadlessWindow* of(CFrame* frame);
+
+  CMouseEventResult mouseDown(CCoord x, CCoord y, CButtonState buttons = kLButton) {
+    return frame_->platformMouseDown(CPoint(x, y), buttons);
+  }
+  CMouseEventResult mouseMove(CCoord x, CCoord y, CButtonState buttons = 0) {
+    return frame_->platformMouseMoved(CPoint(x, y), buttons);
+  }
+  CMouseEventResult mouseUp(CCoord x, CCoord y, CButtonState buttons = kLButton) {
+    return frame_->platformMouseUp(CPoint(x, y), buttons);
+  }
+  // A press and release at one point.
+  void click(CCoord x, CCoord y, CButtonState buttons = kLButton) {
+    mouseDown(x, y, buttons);
+    mouseUp(x, y, buttons);
+  }
+  bool wheel(CCoord x, CCoord y, float distance, CButtonState buttons = 0,
+             CMouseWheelAxis axis = kMouseWheelAxisY) {
+    return frame_->platformWheel(CPoint(x, y), axis, distance, buttons);
+  }
+  void mouseLeave() { frame_->platformMouseExited(); }
+  int32_t keyDown(const CKeyCode& key) { return frame_->platformKeyDown(key); }
+  int32_t keyUp(const CKeyCode& key) { return frame_->platformKeyUp(key); }
+  void idle() { frame_->idle(); }
+
+  // 0xAARRGGBB of a frame pixel.
+  uint32_t pixel(CCoord x, CCoord y) const { return frame_->getPixel(x, y); }
+  // The frame's picture as an RGB PNG file.
+  bool writePng(const std::string& path) const;
+  // The rectangles shown since the last call.
+  std::vector<CRect> takePresented() {
+    std::vector<CRect> r;
+    r.swap(presented_);
+    return r;
+  }
+
+ private:
+  CFrame* frame_;
+  std::vector<CRect> presented_;
+};
+
+}  // namespace VSTGUI

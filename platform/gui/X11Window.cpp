@@ -1,0 +1,374 @@
+#include "platform/gui/X11Window.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/gui/CFrame.h"
+
+// Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace VSTGUI {
+
+namespace {
+
+// A failed request (a bad parent window, say) must not end the host process, which Xlib's default
+// handler would do.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+constexpr uint32_t kDoubleClickMs = 400;
+constexpr CCoord kDoubleClickSlop = 4;
+
+CButtonState modifiersOf(unsigned state) {
+  CButtonState b = 0;
+  if (state & ShiftMask) b |= kShift;
+  if (state & ControlMask) b |= kControl;
+  if (state & Mod1Mask) b |= kAlt;
+  if (state & Mod4Mask) b |= kApple;
+  return b;
+}
+
+CButtonState buttonsOf(unsigned state) {
+  CButtonState b = modifiersOf(state);
+  if (state & Button1Mask) b |= kLButton;
+  if (state & Button2Mask) b |= kMButton;
+  if (state & Button3Mask) b |= kRButton;
+  return b;
+}
+
+CButtonState bitOfButton(int button) {
+  switch (button) {
+    case Button1:
+      return kLButton;
+    case Button2:
+      return kMButton;
+    case Button3:
+      return kRButton;
+    default:
+      return 0;
+  }
+}
+
+CKeyCode keyOf(XKeyEvent* event) {
+  char text[8] = {};
+  KeySym sym = 0;
+  const int n = XLookupString(event, text, sizeof text, &sym, nullptr);
+  CKeyCode key;
+  if (event->state & ShiftMask) key.modifier |= kKeyModifierShift;
+  if (event->state & Mod1Mask) key.modifier |= kKeyModifierAlternate;
+  if (event->state & ControlMask) key.modifier |= kKeyModifierControl;
+  if (event->state & Mod4Mask) key.modifier |= kKeyModifierCommand;
+  switch (sym) {
+    case XK_BackSpace:
+      key.virt = kVKeyBack;
+      break;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+      key.virt = kVKeyTab;
+      break;
+    case XK_Return:
+      key.virt = kVKeyReturn;
+      break;
+    case XK_Escape:
+      key.virt = kVKeyEscape;
+      break;
+    case XK_space:
+      key.virt = kVKeySpace;
+      break;
+    case XK_End:
+      key.virt = kVKeyEnd;
+      break;
+    case XK_Home:
+      key.virt = kVKeyHome;
+      break;
+    case XK_Left:
+      key.virt = kVKeyLeft;
+      break;
+    case XK_Up:
+      key.virt = kVKeyUp;
+      break;
+    case XK_Right:
+      key.virt = kVKeyRight;
+      break;
+    case XK_Down:
+      key.virt = kVKeyDown;
+      break;
+    case XK_Page_Up:
+      key.virt = kVKeyPageUp;
+      break;
+    case XK_Page_Down:
+      key.virt = kVKeyPageDown;
+      break;
+    case XK_KP_Enter:
+      key.virt = kVKeyEnter;
+      break;
+    case XK_Delete:
+      key.virt = kVKeyDelete;
+      break;
+    default:
+      break;
+  }
+  if (key.virt == kVKeyNone && n == 1 && static_cast<unsigned char>(text[0]) >= 0x20) {
+    key.character = static_cast<unsigned char>(text[0]);
+  } else if (key.virt == kVKeyNone && sym >= 0x20 && sym < 0x100) {
+    key.character = static_cast<int32_t>(sym);
+  }
+  return key;
+}
+
+}  // namespace
+
+struct X11Window::Impl {
+  Display* display = nullptr;
+  int screen = 0;
+  Window root = 0;
+  GC gc = nullptr;
+  Visual* visual = nullptr;
+  int depth = 0;
+  bool directLayout = false;  // the surface's BGRA bytes are the visual's pixels as they are
+  Atom deleteAtom = 0;
+  Cursor blankCursor = 0;
+  CCoord width = 0;
+  CCoord height = 0;
+  std::vector<uint32_t> converted;  // the picture in the visual's own layout, when it differs
+
+  ~Impl() {
+    if (display == nullptr) return;
+    if (blankCursor != 0) XFreeCursor(display, blankCursor);
+    if (gc != nullptr) XFreeGC(display, gc);
+    XCloseDisplay(display);
+  }
+};
+
+std::unique_ptr<X11Window> X11Window::open(CFrame* frame, const PlatformParent& parent) {
+  if (frame == nullptr) return nullptr;
+  static bool handlerInstalled = false;
+  if (!handlerInstalled) {
+    XSetErrorHandler(ignoreXError);
+    handlerInstalled = true;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->display = XOpenDisplay(parent.x11Display);
+  if (impl->display == nullptr) return nullptr;
+  Display* d = impl->display;
+  impl->screen = DefaultScreen(d);
+  impl->root = RootWindow(d, impl->screen);
+  impl->visual = DefaultVisual(d, impl->screen);
+  impl->depth = DefaultDepth(d, impl->screen);
+  impl->directLayout = (impl->depth == 24 || impl->depth == 32) && impl->visual->red_mask == 0xFF0000 &&
+                       impl->visual->green_mask == 0xFF00 && impl->visual->blue_mask == 0xFF &&
+                       ImageByteOrder(d) == LSBFirst;
+  CRect size;
+  frame->getSize(&size);
+  impl->width = size.width();
+  impl->height = size.height();
+  const Window parentWindow = parent.x11ParentWindow != 0 ? parent.x11ParentWindow : impl->root;
+  const Window w =
+      XCreateSimpleWindow(d, parentWindow, 0, 0, std::max(1, impl->width), std::max(1, impl->height), 0,
+                          BlackPixel(d, impl->screen), BlackPixel(d, impl->screen));
+  XSync(d, False);
+  if (w == 0) return nullptr;
+  XStoreName(d, w, parent.title != nullptr ? parent.title : "");
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints != nullptr) {
+    hints->flags = PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = impl->width;
+    hints->min_height = hints->max_height = impl->height;
+    XSetWMNormalHints(d, w, hints);
+    XFree(hints);
+  }
+  XSelectInput(d, w,
+               ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
+                   KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+  impl->deleteAtom = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(d, w, &impl->deleteAtom, 1);
+  impl->gc = XCreateGC(d, w, 0, nullptr);
+  // A cursor made of one transparent pixel: shown in place of the pointer while a drag hides it.
+  static char emptyBits[1] = {0};
+  const Pixmap empty = XCreateBitmapFromData(d, w, emptyBits, 1, 1);
+  XColor black{};
+  impl->blankCursor = XCreatePixmapCursor(d, empty, empty, &black, &black, 0, 0);
+  XFreePixmap(d, empty);
+  XMapWindow(d, w);
+  XFlush(d);
+  std::unique_ptr<X11Window> window(new X11Window(frame, std::move(impl)));
+  window->window_ = w;
+  registerCursorBackend(window.get());
+  return window;
+}
+
+X11Window::X11Window(CFrame* frame, std::unique_ptr<Impl> impl) : frame_(frame), impl_(std::move(impl)) {}
+
+X11Window::~X11Window() {
+  unregisterCursorBackend(this);
+  if (window_ != 0) XDestroyWindow(impl_->display, window_);
+  XFlush(impl_->display);
+}
+
+void X11Window::setSize(CCoord width, CCoord height) {
+  if (window_ == 0 || width <= 0 || height <= 0) return;
+  impl_->width = width;
+  impl_->height = height;
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints != nullptr) {
+    hints->flags = PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
+    XSetWMNormalHints(impl_->display, window_, hints);
+    XFree(hints);
+  }
+  XResizeWindow(impl_->display, window_, width, height);
+  XFlush(impl_->display);
+}
+
+void X11Window::present(const CRect& rect) {
+  if (window_ == 0) return;
+  CRect r = rect;
+  r.bound(CRect(0, 0, impl_->width, impl_->height));
+  if (r.isEmpty()) return;
+  Display* d = impl_->display;
+  const int stride = frame_->getSurfaceStride();
+  char* data = reinterpret_cast<char*>(frame_->getSurface());
+  if (!impl_->directLayout) {
+    // Other visuals get the picture translated pixel by pixel into their own masks.
+    XImage* probe =
+        XCreateImage(d, impl_->visual, impl_->depth, ZPixmap, 0, nullptr, impl_->width, impl_->height, 32, 0);
+    if (probe == nullptr) return;
+    impl_->converted.assign(std::size_t(probe->bytes_per_line / 4 + 1) * impl_->height, 0);
+    probe->data = reinterpret_cast<char*>(impl_->converted.data());
+    const uint8_t* src = frame_->getSurface();
+    auto shiftOf = [](unsigned long mask) {
+      int s = 0;
+      while (mask != 0 && (mask & 1) == 0) mask >>= 1, ++s;
+      return s;
+    };
+    const int rs = shiftOf(impl_->visual->red_mask), gs = shiftOf(impl_->visual->green_mask),
+              bs = shiftOf(impl_->visual->blue_mask);
+    for (CCoord y = r.top; y < r.bottom; ++y)
+      for (CCoord x = r.left; x < r.right; ++x) {
+        const uint8_t* p = src + std::size_t(y) * stride + 4 * x;
+        const unsigned long pixel = ((unsigned long)p[2] << rs & impl_->visual->red_mask) |
+                                    ((unsigned long)p[1] << gs & impl_->visual->green_mask) |
+                                    ((unsigned long)p[0] << bs & impl_->visual->blue_mask);
+        XPutPixel(probe, x, y, pixel);
+      }
+    XPutImage(d, window_, impl_->gc, probe, r.left, r.top, r.left, r.top, r.width(), r.height());
+    probe->data = nullptr;
+    XDestroyImage(probe);
+    XFlush(d);
+    return;
+  }
+  XImage* image =
+      XCreateImage(d, impl_->visual, impl_->depth, ZPixmap, 0, data, impl_->width, impl_->height, 32, stride);
+  if (image == nullptr) return;
+  XPutImage(d, window_, impl_->gc, image, r.left, r.top, r.left, r.top, r.width(), r.height());
+  image->data = nullptr;  // the pixels belong to the frame
+  XDestroyImage(image);
+  XFlush(d);
+}
+
+void X11Window::handleButton(int button, bool press, unsigned state, int x, int y) {
+  const CPoint where(x, y);
+  const CButtonState modifiers = modifiersOf(state);
+  if (button >= 4 && button <= 7) {
+    if (!press) return;
+    const CMouseWheelAxis axis = button <= 5 ? kMouseWheelAxisY : kMouseWheelAxisX;
+    const float distance = (button == 4 || button == 6) ? 1.f : -1.f;
+    frame_->platformWheel(where, axis, distance, buttonsOf(state));
+    return;
+  }
+  const CButtonState bit = bitOfButton(button);
+  if (bit == 0) return;
+  if (press) {
+    CButtonState buttons = buttonsOf(state) | bit | modifiers;
+    const uint32_t now = platformServices().getTickCount();
+    const bool doubleClick = button == lastButton_ && now - lastPressTime_ <= kDoubleClickMs &&
+                             std::abs(x - lastPressPoint_.h) <= kDoubleClickSlop &&
+                             std::abs(y - lastPressPoint_.v) <= kDoubleClickSlop;
+    if (doubleClick) {
+      buttons |= kDoubleClick;
+      lastButton_ = 0;  // a third click starts a new pair
+    } else {
+      lastButton_ = button;
+      lastPressTime_ = now;
+      lastPressPoint_ = where;
+    }
+    frame_->platformMouseDown(where, buttons);
+  } else {
+    frame_->platformMouseUp(where, buttonsOf(state) | bit);
+  }
+}
+
+void X11Window::pumpEvents() {
+  if (window_ == 0) return;
+  Display* d = impl_->display;
+  while (XPending(d) > 0) {
+    XEvent event;
+    XNextEvent(d, &event);
+    if (event.xany.window != window_) continue;
+    switch (event.type) {
+      case Expose:
+        exposed_ = true;
+        present(CRect(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                      event.xexpose.y + event.xexpose.height));
+        break;
+      case ButtonPress:
+      case ButtonRelease:
+        handleButton(static_cast<int>(event.xbutton.button), event.type == ButtonPress, event.xbutton.state,
+                     event.xbutton.x, event.xbutton.y);
+        break;
+      case MotionNotify:
+        frame_->platformMouseMoved(CPoint(event.xmotion.x, event.xmotion.y), buttonsOf(event.xmotion.state));
+        break;
+      case LeaveNotify:
+        if (event.xcrossing.mode == NotifyNormal) frame_->platformMouseExited();
+        break;
+      case KeyPress:
+        frame_->platformKeyDown(keyOf(&event.xkey));
+        break;
+      case KeyRelease:
+        frame_->platformKeyUp(keyOf(&event.xkey));
+        break;
+      case ClientMessage:
+        if (static_cast<Atom>(event.xclient.data.l[0]) == impl_->deleteAtom) closeRequested_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool X11Window::queryCursor(CPoint& position) {
+  Window rootReturn = 0, childReturn = 0;
+  int rootX = 0, rootY = 0, winX = 0, winY = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(impl_->display, impl_->root, &rootReturn, &childReturn, &rootX, &rootY, &winX, &winY,
+                     &mask))
+    return false;
+  position = CPoint(rootX, rootY);
+  return true;
+}
+
+void X11Window::warpCursor(const CPoint& position) {
+  XWarpPointer(impl_->display, 0, impl_->root, 0, 0, 0, 0, position.h, position.v);
+  XFlush(impl_->display);
+}
+
+void X11Window::setCursorHidden(bool hidden) {
+  if (window_ == 0) return;
+  if (hidden)
+    XDefineCursor(impl_->display, window_, impl_->blankCursor);
+  else
+    XUndefineCursor(impl_->display, window_);
+  XFlush(impl_->display);
+}
+
+bool X11Window::queryDesktopSize(CPoint& size) {
+  size = CPoint(DisplayWidth(impl_->display, impl_->screen), DisplayHeight(impl_->display, impl_->screen));
+  return true;
+}
+
+}  // namespace VSTGUI
