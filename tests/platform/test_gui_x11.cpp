@@ -328,5 +328,54 @@ TEST(GuiX11, ButtonsModifiersWheelAxesKeysAndDoubleClicksArriveAsKitValues) {
       "exit",
   };
   EXPECT_EQ(recorder->events, expected);
+
+  // The window manager's close request is kept for the owner to act on.
+  EXPECT_FALSE(x11->closeRequested());
+  XEvent close{};
+  close.type = ClientMessage;
+  close.xclient.window = w;
+  close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, w, False, NoEventMask, &close);
+  XFlush(d);
+  pumpUntil(frame, [x11] { return x11->closeRequested(); });
+  EXPECT_TRUE(x11->closeRequested());
   XCloseDisplay(d);
+}
+
+TEST(GuiX11, FrameOpensInsideAGivenParentWindow) {
+  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  PrivateXServer server;
+  ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
+  Display* host = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(host, nullptr);
+  const Window hostWindow =
+      XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 300, 200, 0, 0, WhitePixel(host, 0));
+  XMapWindow(host, hostWindow);
+  XSync(host, False);
+
+  PlatformParent parent;
+  parent.kind = PlatformParent::kX11;
+  parent.x11Display = server.display().c_str();
+  parent.x11ParentWindow = hostWindow;
+  {
+    CFrame frame(CRect(0, 0, 120, 90), &parent, nullptr);
+    auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
+    ASSERT_NE(x11, nullptr);
+    Window root = 0, parentOfFrame = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(XQueryTree(host, x11->windowId(), &root, &parentOfFrame, &children, &count));
+    if (children != nullptr) XFree(children);
+    EXPECT_EQ(parentOfFrame, hostWindow);
+    // A new size reaches the window.
+    frame.setSize(150, 100);
+    XSync(host, False);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(host, x11->windowId(), &attributes));
+    EXPECT_EQ(attributes.width, 150);
+    EXPECT_EQ(attributes.height, 100);
+  }
+  XDestroyWindow(host, hostWindow);
+  XCloseDisplay(host);
 }
