@@ -268,7 +268,8 @@ uint32_t CDrawContext::getPoint(const CPoint& point) const {
 
 void CDrawContext::setFont(CFont font, int32_t size, int32_t) {
   font_ = font;
-  fontSize_ = size > 0 ? size : fontPixelSize(font);
+  // Text larger than any editor shows is clamped, which also keeps the rasteriser's boxes in range.
+  fontSize_ = size > 0 ? std::min(size, 1024) : fontPixelSize(font);
 }
 
 CCoord CDrawContext::getStringWidth(const char* utf8) {

@@ -76,8 +76,8 @@ class CFrame : public CViewContainer {
   void drawAll();
 
   // The drawing surface: BGRA, premultiplied, rows top-down.
-  uint8_t* getSurface() { return surface_.data(); }
-  const uint8_t* getSurface() const { return surface_.data(); }
+  uint8_t* getSurface() { return surface_.empty() ? nullptr : surface_.data(); }
+  const uint8_t* getSurface() const { return surface_.empty() ? nullptr : surface_.data(); }
   int32_t getSurfaceStride() const { return 4 * size.width(); }
   // The pixel at a frame point as 0xAARRGGBB, 0 outside.
   uint32_t getPixel(CCoord x, CCoord y) const;

@@ -130,6 +130,17 @@ TEST(GuiPng, CorruptSuiteImagesAndBrokenDataGiveABitmapWithoutPixels) {
   EXPECT_FALSE(none.isLoaded());
 }
 
+TEST(GuiBitmapDraw, SizesOutsideTheKitsRangeGiveNoPixels) {
+  for (const CPoint& size :
+       {CPoint(0, 5), CPoint(-3, 4), CPoint(kMaxPictureSide + 1, 1), CPoint(1, 1 << 30)}) {
+    CBitmap bitmap(size.h, size.v);
+    EXPECT_FALSE(bitmap.isLoaded()) << size.h << "x" << size.v;
+    EXPECT_EQ(bitmap.getStride(), 0);
+  }
+  CBitmap largest(kMaxPictureSide, 1);
+  EXPECT_TRUE(largest.isLoaded());
+}
+
 TEST(GuiPng, MissingResourceGivesNoPixelsAndDrawingItDoesNothing) {
   CBitmap bitmap(987654);
   EXPECT_FALSE(bitmap.isLoaded());

@@ -703,6 +703,22 @@ TEST(GuiControl, AttachRemoveAndParentSizeReachTheWholeTree) {
   inner->forget();
 }
 
+TEST(GuiControl, FramesTooLargeToHoldHaveNoSurfaceAndStillWork) {
+  CFrame frame(CRect(0, 0, 100000, 100000), nullptr, nullptr);
+  CRect size;
+  frame.getSize(&size);
+  EXPECT_TRUE(size.isEmpty());
+  EXPECT_EQ(frame.getSurface(), nullptr);
+  frame.addView(new CControl(CRect(0, 0, 10, 10)));
+  frame.idle();
+  frame.drawAll();
+  EXPECT_EQ(frame.getPixel(1, 1), 0u);
+  EXPECT_FALSE(frame.setSize(kMaxPictureSide + 1, 10));
+  EXPECT_TRUE(frame.setSize(30, 20));
+  frame.idle();
+  EXPECT_EQ(frame.getPixel(1, 1), 0xFF000000u);
+}
+
 TEST(GuiServices, FakeServicesStandInForCursorDesktopAndClock) {
   FakePlatformServices fake;
   {
