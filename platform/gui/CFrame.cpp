@@ -242,6 +242,8 @@ bool CFrame::setSize(CCoord width, CCoord height) {
   return true;
 }
 
+void CFrame::setViewSize(const CRect& rect, bool) { setSize(rect.width(), rect.height()); }
+
 bool CFrame::getSize(CRect* rect) const {
   if (rect == nullptr) return false;
   *rect = size;

@@ -61,6 +61,8 @@ class CFrame : public CViewContainer {
   CView* getModalView() const { return modalView_; }
 
   bool setSize(CCoord width, CCoord height);
+  // The frame's rectangle always starts at (0, 0): a new view size is a new size of the surface.
+  void setViewSize(const CRect& rect, bool invalidate = true) override;
   bool getSize(CRect* rect) const;
   bool getSize(CRect& rect) const { return getSize(&rect); }
 

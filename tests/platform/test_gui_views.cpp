@@ -717,6 +717,12 @@ TEST(GuiControl, FramesTooLargeToHoldHaveNoSurfaceAndStillWork) {
   EXPECT_TRUE(frame.setSize(30, 20));
   frame.idle();
   EXPECT_EQ(frame.getPixel(1, 1), 0xFF000000u);
+  // Setting the frame's view size resizes its surface too (the origin stays at 0, 0).
+  frame.setViewSize(CRect(5, 5, 65, 45));
+  frame.getSize(&size);
+  EXPECT_EQ(size, CRect(0, 0, 60, 40));
+  frame.idle();
+  EXPECT_EQ(frame.getPixel(59, 39), 0xFF000000u);
 }
 
 TEST(GuiServices, FakeServicesStandInForCursorDesktopAndClock) {
