@@ -28,41 +28,68 @@ int roundedSize(int size) {
   return s;
 }
 
+// Two doubles in one register: the left and right channel of a stereo pair, or the real and
+// imaginary part of a complex value (the GCC vector extension: SSE2 on x86, scalar elsewhere).
+typedef double Pair __attribute__((vector_size(16)));
+
 // The full linear convolution of one block of G inputs with G taps, overlap-added to the tail the
 // previous block left in out[G ... 2G - 1]. The first half reads the old tail before the second half
 // replaces it.
 template <int G>
-void convolveDirect(const double* in, const double* tap, double* out) {
-  double block[2 * G];
-  for (int j = 0; j < 2 * G; ++j) {
-    const int first = j < G ? 0 : j - G + 1;
-    const int last = j < G ? j : G - 1;
-    double s = 0.0;
-    for (int k = first; k <= last; ++k) s += in[k] * tap[j - k];
-    block[j] = s;
+void convolveDirectMono(const double* in, const double* tap, double* out) {
+  double block[2 * G] = {};
+  for (int k = 0; k < G; ++k) {
+    const double v = in[k];
+    for (int j = 0; j < G; ++j) block[k + j] += v * tap[j];
   }
-  for (int j = 0; j < G; ++j) out[j] = block[j] + out[G + j];
-  for (int j = G; j < 2 * G; ++j) out[j] = block[j];
+  for (int j = 0; j < G; ++j) {
+    out[j] = block[j] + out[G + j];
+    out[G + j] = block[G + j];
+  }
 }
 
+// Both channels of a stereo slot at once (first channel's block, taps and output at 0, the second's at
+// 2G), the pair of samples sharing each tap.
+template <int G>
+void convolveDirectStereo(const double* in, const double* tap, double* out) {
+  Pair block[2 * G] = {};
+  for (int k = 0; k < G; ++k) {
+    const Pair v = {in[k], in[2 * G + k]};
+    for (int j = 0; j < G; ++j) block[k + j] += v * tap[j];
+  }
+  for (int j = 0; j < G; ++j) {
+    out[j] = block[j][0] + out[G + j];
+    out[2 * G + j] = block[j][1] + out[3 * G + j];
+    out[G + j] = block[G + j][0];
+    out[3 * G + j] = block[G + j][1];
+  }
+}
+
+template <bool Stereo>
 void convolveDirect(int g, const double* in, const double* tap, double* out) {
   switch (g) {
-    case 1:
-      out[0] = in[0] * tap[0];  // a one-tap block has no tail
-      break;
     case 2:
-      convolveDirect<2>(in, tap, out);
+      Stereo ? convolveDirectStereo<2>(in, tap, out) : convolveDirectMono<2>(in, tap, out);
       break;
     case 4:
-      convolveDirect<4>(in, tap, out);
+      Stereo ? convolveDirectStereo<4>(in, tap, out) : convolveDirectMono<4>(in, tap, out);
       break;
     case 8:
-      convolveDirect<8>(in, tap, out);
+      Stereo ? convolveDirectStereo<8>(in, tap, out) : convolveDirectMono<8>(in, tap, out);
+      break;
+    case 16:
+      Stereo ? convolveDirectStereo<16>(in, tap, out) : convolveDirectMono<16>(in, tap, out);
       break;
     default:
-      convolveDirect<16>(in, tap, out);
       break;
   }
+}
+
+// The one partition of two taps or more whose block ends at position p: the one whose length is twice
+// the lowest set bit of p. None at position 0 and at size / 2 (whose partition would be the whole size).
+int completingPartition(int p, int size) {
+  const int g = 2 * (p & -p);
+  return g < size ? g : 0;
 }
 
 // The pointwise work of a transformed partition, over interleaved complex doubles. SSE2 is the baseline
@@ -278,7 +305,7 @@ void Convolver::adoptPending() {
   kernelPending_.store(kEmpty, std::memory_order_release);
 }
 
-double Convolver::convolveLongMono(int g) {
+void Convolver::convolveLongMono(int g) {
   double* a = inputHistory_.get() + 4 * g;
   double* out = outputHistory_.get() + 4 * g;
   int* ip = indexTable_.get();
@@ -291,10 +318,9 @@ double Convolver::convolveLongMono(int g) {
   mirrorConjugate(a, g);
   fftForward(4 * g, a, ip, nw, w);
   overlapAddReal(a, out, g);
-  return out[0];
 }
 
-void Convolver::convolveLongStereo(int g, double& yL, double& yR) {
+void Convolver::convolveLongStereo(int g) {
   double* a = inputHistory_.get() + 4 * g;
   double* out = outputHistory_.get() + 4 * g;
   int* ip = indexTable_.get();
@@ -305,8 +331,6 @@ void Convolver::convolveLongStereo(int g, double& yL, double& yR) {
   multiplySpectrum(a, activeKernel_ + 4 * g, 2 * g, 0.5 / g);
   fftForward(4 * g, a, ip, nw, w);
   overlapAddComplex(a, out, g);
-  yL += out[0];
-  yR += out[1];
 }
 
 double Convolver::process(double x) {
@@ -321,29 +345,35 @@ double Convolver::process(double x) {
   // Every partition works on the previous input: with its block timing, tap g + j of partition g then
   // meets the input of exactly g + j samples before.
   const double e = in[(p & 1) ^ 1];
-  int g = 1;
-  for (; g < size_ && g <= kLongestDirect; g <<= 1) {
-    const int q = (p + (g >> 1) - 1) & (g - 1);
-    double* blockIn = in + 4 * g;
-    double* blockOut = out + 4 * g;
-    blockIn[q] = e;
-    if (q == g - 1) {
-      convolveDirect(g, blockIn, kernel + 4 * g, blockOut);
-      y += blockOut[0];
+  if (size_ == 1) return y;
+  // The one-tap partition completes a block at every sample; a one-tap block has no tail.
+  in[4] = e;
+  out[4] = e * kernel[4];
+  y += out[4];
+  // At most one longer partition completes here; its block is finished first, so that the loops below
+  // read every partition's output for this sample without a branch.
+  if (const int g = completingPartition(p, size_)) {
+    if (g <= kLongestDirect) {
+      in[4 * g + g - 1] = e;
+      convolveDirect<false>(g, in + 4 * g, kernel + 4 * g, out + 4 * g);
     } else {
-      y += blockOut[q + 1];
+      double* point = in + 4 * g + 2 * (g - 1);
+      point[0] = e;
+      point[1] = 0.0;
+      convolveLongMono(g);
     }
   }
+  int g = 2;
+  for (; g < size_ && g <= kLongestDirect; g <<= 1) {
+    const int q = (p + (g >> 1) - 1) & (g - 1);
+    in[4 * g + q] = e;
+    y += out[4 * g + ((q + 1) & (g - 1))];
+  }
+  const Pair input = {e, 0.0};
   for (; g < size_; g <<= 1) {
     const int q = (p + (g >> 1) - 1) & (g - 1);
-    double* point = in + 4 * g + 2 * q;
-    point[0] = e;
-    point[1] = 0.0;
-    if (q == g - 1) {
-      y += convolveLongMono(g);
-    } else {
-      y += out[4 * g + 2 * (q + 1)];
-    }
+    __builtin_memcpy(in + 4 * g + 2 * q, &input, sizeof input);
+    y += out[4 * g + 2 * ((q + 1) & (g - 1))];
   }
   position_ = (p + 1) & mask_;
   return y;
@@ -362,37 +392,44 @@ std::pair<double, double> Convolver::processStereo(double xL, double xR) {
   in[2 + (p & 1)] = xR;
   const double eL = in[(p & 1) ^ 1];
   const double eR = in[2 + ((p & 1) ^ 1)];
-  int g = 1;
+  if (size_ == 1) return {yL, yR};
+  in[4] = eL;
+  in[6] = eR;
+  out[4] = eL * kernel[4];
+  out[6] = eR * kernel[6];
+  yL += out[4];
+  yR += out[6];
+  if (const int g = completingPartition(p, size_)) {
+    if (g <= kLongestDirect) {
+      in[4 * g + g - 1] = eL;
+      in[4 * g + 3 * g - 1] = eR;
+      convolveDirect<true>(g, in + 4 * g, kernel + 4 * g, out + 4 * g);
+    } else {
+      double* point = in + 4 * g + 2 * (g - 1);
+      point[0] = eL;
+      point[1] = eR;
+      convolveLongStereo(g);
+    }
+  }
+  int g = 2;
   for (; g < size_ && g <= kLongestDirect; g <<= 1) {
     const int q = (p + (g >> 1) - 1) & (g - 1);
-    double* blockIn = in + 4 * g;
-    double* blockOut = out + 4 * g;
-    const double* tap = kernel + 4 * g;
-    blockIn[q] = eL;
-    blockIn[2 * g + q] = eR;
-    if (q == g - 1) {
-      convolveDirect(g, blockIn, tap, blockOut);
-      convolveDirect(g, blockIn + 2 * g, tap + 2 * g, blockOut + 2 * g);
-      yL += blockOut[0];
-      yR += blockOut[2 * g];
-    } else {
-      yL += blockOut[q + 1];
-      yR += blockOut[2 * g + q + 1];
-    }
+    const int r = (q + 1) & (g - 1);
+    in[4 * g + q] = eL;
+    in[4 * g + 2 * g + q] = eR;
+    yL += out[4 * g + r];
+    yR += out[4 * g + 2 * g + r];
   }
+  // The long partitions hold the pair as one complex stream: one store and one add per partition.
+  const Pair input = {eL, eR};
+  Pair sum = {yL, yR};
   for (; g < size_; g <<= 1) {
     const int q = (p + (g >> 1) - 1) & (g - 1);
-    double* point = in + 4 * g + 2 * q;
-    point[0] = eL;
-    point[1] = eR;
-    if (q == g - 1) {
-      convolveLongStereo(g, yL, yR);
-    } else {
-      const double* o = out + 4 * g + 2 * (q + 1);
-      yL += o[0];
-      yR += o[1];
-    }
+    __builtin_memcpy(in + 4 * g + 2 * q, &input, sizeof input);
+    Pair o;
+    __builtin_memcpy(&o, out + 4 * g + 2 * ((q + 1) & (g - 1)), sizeof o);
+    sum += o;
   }
   position_ = (p + 1) & mask_;
-  return {yL, yR};
+  return {sum[0], sum[1]};
 }

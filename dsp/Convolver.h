@@ -65,8 +65,9 @@ class Convolver {
   // Audio thread: takes a ready kernel by exchanging the two kernel buffers.
   void adoptPending();
   void layOutKernel(const double* h, double* kernel);
-  double convolveLongMono(int g);
-  void convolveLongStereo(int g, double& yL, double& yR);
+  // The block of a transformed partition is complete: convolve it and overlap-add into its output.
+  void convolveLongMono(int g);
+  void convolveLongStereo(int g);
 
   DoubleArray twiddleTable_;
   std::unique_ptr<int[]> indexTable_;
