@@ -138,7 +138,8 @@ void WorstBlock(benchmark::State& state) {
           for (int i = 0; i < block; ++i) x[i] = convs[c]->process(x[i]);
         }
       }
-      const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      const double us =
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
       benchmark::DoNotOptimize(buffers[0].data());
       if (b >= warmBlocks) {
         worst = std::max(worst, us);
@@ -156,8 +157,25 @@ void WorstBlock(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(StereoSecondOurs)->Arg(8192)->Arg(65536)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(StereoSecondZita)->Arg(8192)->Arg(65536)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// The machine is shared: the least of several repetitions is the figure least disturbed by others.
+double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(StereoSecondOurs)
+    ->Arg(8192)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(7)
+    ->ComputeStatistics("min", least)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(StereoSecondZita)
+    ->Arg(8192)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(7)
+    ->ComputeStatistics("min", least)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(WorstBlock)
     ->ArgsProduct({{1024, 2048, 4096, 8192, 16384, 32768, 65536, 131072, 262144}, {2, 8}})
     ->Iterations(1)

@@ -182,19 +182,61 @@ void overlapAddComplex(const double* a, double* out, int g) {
 }
 #endif
 
-// Bins 2g - k := conjugate of bins k, k = 1 ... g - 1: the spectrum of a real block of 2g points.
-void mirrorConjugate(double* a, int g) {
-  for (int k = 1; k < g; ++k) {
-    a[2 * (2 * g - k)] = a[2 * k];
-    a[2 * (2 * g - k) + 1] = -a[2 * k + 1];
+// A real block of N = 2g samples is transformed as g complex points z[m] = x[2m] + i x[2m + 1]: half
+// the work of a transform of N points with zero imaginary parts. These two steps turn the transform
+// of z into the real block's bins X[0 ... g] and back; W^k = exp(-2 pi i k / N) comes from the table of
+// the largest partition, at `stride` = size / N.
+
+// In place: Z[0 ... g - 1] -> X[0 ... g] (X[g] in point g).
+void splitRealSpectrum(double* a, int g, const double* root, int stride) {
+  const double z0r = a[0], z0i = a[1];
+  a[0] = z0r + z0i;
+  a[1] = 0.0;
+  a[2 * g] = z0r - z0i;
+  a[2 * g + 1] = 0.0;
+  for (int k = 1, j = g - 1; k < j; ++k, --j) {
+    const double ar = a[2 * k], ai = a[2 * k + 1];
+    const double br = a[2 * j], bi = -a[2 * j + 1];  // conj(Z[g - k])
+    // E = (a + b) / 2, O = (a - b) / 2i
+    const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
+    const double odr = 0.5 * (ai - bi), odi = -0.5 * (ar - br);
+    const double wr = root[2 * k * stride], wi = root[2 * k * stride + 1];
+    const double tr = wr * odr - wi * odi, ti = wr * odi + wi * odr;  // W^k O
+    a[2 * k] = er + tr;
+    a[2 * k + 1] = ei + ti;
+    a[2 * j] = er - tr;  // X[g - k] = conj(E - W^k O)
+    a[2 * j + 1] = -(ei - ti);
   }
+  a[g + 1] = -a[g + 1];  // X[g / 2] = conj(Z[g / 2])
 }
 
-// The real parts only: a mono block's result has no imaginary part worth keeping.
-void overlapAddReal(const double* a, double* out, int g) {
+// In place: Y[0 ... g] -> the g points whose inverse transform holds y[2m] + i y[2m + 1].
+void mergeRealSpectrum(double* a, int g, const double* root, int stride) {
+  const double y0r = a[0], y0i = a[1], ygr = a[2 * g], ygi = a[2 * g + 1];
+  // A = Y[0] + conj(Y[g]), B = Y[0] - conj(Y[g]); Z = A + iB
+  a[0] = (y0r + ygr) - (y0i + ygi);
+  a[1] = (y0i - ygi) + (y0r - ygr);
+  for (int k = 1, j = g - 1; k < j; ++k, --j) {
+    const double yr = a[2 * k], yi = a[2 * k + 1];
+    const double cr = a[2 * j], ci = -a[2 * j + 1];  // conj(Y[g - k])
+    const double ar = yr + cr, ai = yi + ci;
+    const double dr = yr - cr, di = yi - ci;
+    const double wr = root[2 * k * stride], wi = -root[2 * k * stride + 1];  // W^-k
+    const double br = dr * wr - di * wi, bi = dr * wi + di * wr;
+    a[2 * k] = ar - bi;  // A + iB
+    a[2 * k + 1] = ai + br;
+    a[2 * j] = ar + bi;  // conj(A) + i conj(B)
+    a[2 * j + 1] = -ai + br;
+  }
+  a[g] = 2.0 * a[g];  // Z[g / 2] = 2 conj(Y[g / 2])
+  a[g + 1] = -2.0 * a[g + 1];
+}
+
+// out[m] := y[m] + out[g + m], then out[g + m] := y[g + m], over dense real samples.
+void overlapAddReal(const double* y, double* out, int g) {
   for (int m = 0; m < g; ++m) {
-    out[2 * m] = a[2 * m] + out[2 * (g + m)];
-    out[2 * (g + m)] = a[2 * (g + m)];
+    out[m] = y[m] + out[g + m];
+    out[g + m] = y[g + m];
   }
 }
 
@@ -229,7 +271,17 @@ void Convolver::init(int size) {
   kernelPending_.store(kEmpty, std::memory_order_release);
   // Built here, before any other thread can use them, so that the audio and the designing thread only
   // ever read them.
-  if (size_ >= kShortestTransforming) makeFftTables(size_ / 2, indexTable_.get(), twiddleTable_.get());
+  if (size_ >= kShortestTransforming) {
+    makeFftTables(size_ / 2, indexTable_.get(), twiddleTable_.get());
+    // W^k = exp(-2 pi i k / size), k = 0 ... size / 4, for the mono blocks' real transforms.
+    const int roots = size_ / 4 + 1;
+    realRoots_ = allocateDoubles(2 * static_cast<std::size_t>(roots));
+    const double step = -2.0 * std::acos(-1.0) / size_;
+    for (int k = 0; k < roots; ++k) {
+      realRoots_[2 * k] = std::cos(step * k);
+      realRoots_[2 * k + 1] = std::sin(step * k);
+    }
+  }
 }
 
 void Convolver::release() {
@@ -239,6 +291,7 @@ void Convolver::release() {
   outputHistory_.reset();
   kernelBufferA_.reset();
   kernelBufferB_.reset();
+  realRoots_.reset();
   activeKernel_ = nullptr;
   pendingKernel_ = nullptr;
   position_ = 0;
@@ -311,12 +364,14 @@ void Convolver::convolveLongMono(int g) {
   int* ip = indexTable_.get();
   double* w = twiddleTable_.get();
   const int nw = ip[0];
-  std::memset(a + 2 * g, 0, 2 * static_cast<std::size_t>(g) * sizeof(double));
-  fftBackward(4 * g, a, ip, nw, w);
+  const int stride = size_ / (2 * g);
+  std::memset(a + g, 0, static_cast<std::size_t>(g) * sizeof(double));
+  fftBackward(2 * g, a, ip, nw, w);
+  splitRealSpectrum(a, g, realRoots_.get(), stride);
   // A real block and a real kernel: bins 0 ... g carry everything, the rest is their mirror image.
   multiplySpectrum(a, activeKernel_ + 4 * g, g + 1, 0.5 / g);
-  mirrorConjugate(a, g);
-  fftForward(4 * g, a, ip, nw, w);
+  mergeRealSpectrum(a, g, realRoots_.get(), stride);
+  fftForward(2 * g, a, ip, nw, w);
   overlapAddReal(a, out, g);
 }
 
@@ -340,40 +395,39 @@ double Convolver::process(double x) {
   double* in = inputHistory_.get();
   double* out = outputHistory_.get();
   const int p = position_;
+  const int size = size_;  // a local: the stores below may alias any member
   double y = kernel[0] * x;
   in[p & 1] = x;
   // Every partition works on the previous input: with its block timing, tap g + j of partition g then
   // meets the input of exactly g + j samples before.
   const double e = in[(p & 1) ^ 1];
-  if (size_ == 1) return y;
+  if (size == 1) return y;
   // The one-tap partition completes a block at every sample; a one-tap block has no tail.
   in[4] = e;
   out[4] = e * kernel[4];
   y += out[4];
   // At most one longer partition completes here; its block is finished first, so that the loops below
   // read every partition's output for this sample without a branch.
-  if (const int g = completingPartition(p, size_)) {
+  if (const int g = completingPartition(p, size)) {
     if (g <= kLongestDirect) {
       in[4 * g + g - 1] = e;
       convolveDirect<false>(g, in + 4 * g, kernel + 4 * g, out + 4 * g);
     } else {
-      double* point = in + 4 * g + 2 * (g - 1);
-      point[0] = e;
-      point[1] = 0.0;
+      in[4 * g + g - 1] = e;
       convolveLongMono(g);
     }
   }
   int g = 2;
-  for (; g < size_ && g <= kLongestDirect; g <<= 1) {
+  for (; g < size && g <= kLongestDirect; g <<= 1) {
     const int q = (p + (g >> 1) - 1) & (g - 1);
     in[4 * g + q] = e;
     y += out[4 * g + ((q + 1) & (g - 1))];
   }
-  const Pair input = {e, 0.0};
-  for (; g < size_; g <<= 1) {
+  // A mono block is held as real samples, packed two to a complex point for its transform.
+  for (; g < size; g <<= 1) {
     const int q = (p + (g >> 1) - 1) & (g - 1);
-    __builtin_memcpy(in + 4 * g + 2 * q, &input, sizeof input);
-    y += out[4 * g + 2 * ((q + 1) & (g - 1))];
+    in[4 * g + q] = e;
+    y += out[4 * g + ((q + 1) & (g - 1))];
   }
   position_ = (p + 1) & mask_;
   return y;
@@ -386,20 +440,21 @@ std::pair<double, double> Convolver::processStereo(double xL, double xR) {
   double* in = inputHistory_.get();
   double* out = outputHistory_.get();
   const int p = position_;
+  const int size = size_;  // a local: the stores below may alias any member
   double yL = kernel[0] * xL;
   double yR = kernel[0] * xR;
   in[p & 1] = xL;
   in[2 + (p & 1)] = xR;
   const double eL = in[(p & 1) ^ 1];
   const double eR = in[2 + ((p & 1) ^ 1)];
-  if (size_ == 1) return {yL, yR};
+  if (size == 1) return {yL, yR};
   in[4] = eL;
   in[6] = eR;
   out[4] = eL * kernel[4];
   out[6] = eR * kernel[6];
   yL += out[4];
   yR += out[6];
-  if (const int g = completingPartition(p, size_)) {
+  if (const int g = completingPartition(p, size)) {
     if (g <= kLongestDirect) {
       in[4 * g + g - 1] = eL;
       in[4 * g + 3 * g - 1] = eR;
@@ -412,7 +467,7 @@ std::pair<double, double> Convolver::processStereo(double xL, double xR) {
     }
   }
   int g = 2;
-  for (; g < size_ && g <= kLongestDirect; g <<= 1) {
+  for (; g < size && g <= kLongestDirect; g <<= 1) {
     const int q = (p + (g >> 1) - 1) & (g - 1);
     const int r = (q + 1) & (g - 1);
     in[4 * g + q] = eL;
@@ -423,7 +478,7 @@ std::pair<double, double> Convolver::processStereo(double xL, double xR) {
   // The long partitions hold the pair as one complex stream: one store and one add per partition.
   const Pair input = {eL, eR};
   Pair sum = {yL, yR};
-  for (; g < size_; g <<= 1) {
+  for (; g < size; g <<= 1) {
     const int q = (p + (g >> 1) - 1) & (g - 1);
     __builtin_memcpy(in + 4 * g + 2 * q, &input, sizeof input);
     Pair o;

@@ -76,6 +76,9 @@ class Convolver {
   // Two buffers behind the active and pending kernels; adoption swaps the pointers.
   DoubleArray kernelBufferA_;
   DoubleArray kernelBufferB_;
+  // exp(-2 pi i k / size) for k = 0 ... size / 4 (size >= 64 only): a mono block of 2g real samples
+  // is transformed as g complex points, and these split and merge the two halves of its spectrum.
+  DoubleArray realRoots_;
   double* activeKernel_ = nullptr;
   double* pendingKernel_ = nullptr;
   int position_ = 0;
