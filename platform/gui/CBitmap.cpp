@@ -14,7 +14,7 @@ namespace VSTGUI {
 namespace {
 
 // Skins are small; a larger claim in a header is a broken or hostile file, refused before any allocation.
-constexpr png_uint_32 kMaxSide = 16384;
+constexpr png_uint_32 kMaxSide = kMaxPictureSide;
 
 struct MemoryReader {
   const png_byte* data;
@@ -86,7 +86,8 @@ bool decodeInto(const void* data, std::size_t size, DecodeTarget* target) {
 
 }  // namespace
 
-bool decodePng(const void* data, std::size_t size, std::vector<uint8_t>& bgra, CCoord& width, CCoord& height) {
+bool decodePng(const void* data, std::size_t size, std::vector<uint8_t>& bgra, CCoord& width,
+               CCoord& height) {
   std::vector<png_bytep> rows;
   DecodeTarget target{&bgra, &rows, 0, 0};
   if (!decodeInto(data, size, &target) || target.width == 0 || target.height == 0) {
@@ -106,8 +107,8 @@ bool decodePng(const void* data, std::size_t size, std::vector<uint8_t>& bgra, C
 
 namespace {
 
-bool writeRows(std::FILE* file, const uint8_t* bgra, CCoord width, CCoord height, int32_t stride, bool withAlpha,
-               std::vector<uint8_t>* line) {
+bool writeRows(std::FILE* file, const uint8_t* bgra, CCoord width, CCoord height, int32_t stride,
+               bool withAlpha, std::vector<uint8_t>* line) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failDecode, quietWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -164,7 +165,7 @@ CBitmap::CBitmap(const void* pngData, std::size_t size) { loadFromPng(pngData, s
 CBitmap::~CBitmap() = default;
 
 void CBitmap::allocate(CCoord width, CCoord height) {
-  if (width <= 0 || height <= 0) {
+  if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
     pixels_.clear();
     width_ = height_ = 0;
     return;

@@ -17,15 +17,21 @@ inline unsigned div255(unsigned v) { return (v + 127) / 255; }
 
 int32_t fontPixelSize(CFont font) {
   switch (font) {
-    case kNormalFontVeryBig: return 18;
-    case kNormalFontBig: return 14;
-    case kNormalFontSmall: return 11;
-    case kNormalFontSmaller: return 10;
-    case kNormalFontVerySmall: return 9;
+    case kNormalFontVeryBig:
+      return 18;
+    case kNormalFontBig:
+      return 14;
+    case kNormalFontSmall:
+      return 11;
+    case kNormalFontSmaller:
+      return 10;
+    case kNormalFontVerySmall:
+      return 9;
     case kSystemFont:
     case kNormalFont:
     case kSymbolFont:
-    default: return 12;
+    default:
+      return 12;
   }
 }
 
@@ -98,8 +104,23 @@ void CDrawContext::blendPixel(CCoord x, CCoord y, const CColor& color, unsigned 
 
 void CDrawContext::fillSurfaceRect(CRect r, const CColor& color) {
   r.bound(clip_);
-  for (CCoord y = r.top; y < r.bottom; ++y)
-    for (CCoord x = r.left; x < r.right; ++x) blendPixel(x, y, color, 255);
+  if (r.isEmpty() || color.alpha == 0) return;
+  const unsigned a = color.alpha, keep = 255 - a;
+  const unsigned b = color.blue * a, g = color.green * a, red = color.red * a, al = 255 * a;
+  for (CCoord y = r.top; y < r.bottom; ++y) {
+    uint8_t* d = pixels_ + std::size_t(y) * stride_ + 4 * std::size_t(r.left);
+    if (a == 255) {
+      for (CCoord x = r.left; x < r.right; ++x, d += 4)
+        d[0] = color.blue, d[1] = color.green, d[2] = color.red, d[3] = 255;
+      continue;
+    }
+    for (CCoord x = r.left; x < r.right; ++x, d += 4) {
+      d[0] = static_cast<uint8_t>(div255(b + d[0] * keep));
+      d[1] = static_cast<uint8_t>(div255(g + d[1] * keep));
+      d[2] = static_cast<uint8_t>(div255(red + d[2] * keep));
+      d[3] = static_cast<uint8_t>(div255(al + d[3] * keep));
+    }
+  }
 }
 
 void CDrawContext::strokeSegment(const CPoint& from, const CPoint& to) {
@@ -247,7 +268,8 @@ uint32_t CDrawContext::getPoint(const CPoint& point) const {
 
 void CDrawContext::setFont(CFont font, int32_t size, int32_t) {
   font_ = font;
-  fontSize_ = size > 0 ? size : fontPixelSize(font);
+  // Text larger than any editor shows is clamped, which also keeps the rasteriser's boxes in range.
+  fontSize_ = size > 0 ? std::min(size, 1024) : fontPixelSize(font);
 }
 
 CCoord CDrawContext::getStringWidth(const char* utf8) {
@@ -257,8 +279,9 @@ CCoord CDrawContext::getStringWidth(const char* utf8) {
 void CDrawContext::drawText(const char* utf8, CCoord x, CCoord baseline, const CRect& clipSurface) {
   const CRect saved = clip_;
   clip_.bound(clipSurface);
-  KitFont::standard().render(utf8, static_cast<float>(fontSize_), x, baseline,
-                             [this](int32_t px, int32_t py, uint8_t c) { blendPixel(px, py, fontColor_, c); });
+  KitFont::standard().render(
+      utf8, static_cast<float>(fontSize_), x, baseline,
+      [this](int32_t px, int32_t py, uint8_t c) { blendPixel(px, py, fontColor_, c); });
   clip_ = saved;
 }
 
@@ -285,9 +308,9 @@ void CDrawContext::drawString(const char* utf8, const CRect& rect, bool opaque, 
   drawText(utf8, x + offset_.h, baseline + offset_.v, clip);
 }
 
-void CDrawContext::drawPixels(const uint8_t* source, CCoord sourceWidth, CCoord sourceHeight, int32_t sourceStride,
-                              const CRect& rect, const CPoint& sourceOffset, BlitMode mode, uint8_t alpha,
-                              const CColor& key) {
+void CDrawContext::drawPixels(const uint8_t* source, CCoord sourceWidth, CCoord sourceHeight,
+                              int32_t sourceStride, const CRect& rect, const CPoint& sourceOffset,
+                              BlitMode mode, uint8_t alpha, const CColor& key) {
   if (pixels_ == nullptr || source == nullptr || sourceWidth <= 0 || sourceHeight <= 0 || alpha == 0) return;
   CRect dst = rect;
   dst.offset(offset_.h, offset_.v);
@@ -308,7 +331,8 @@ void CDrawContext::drawPixels(const uint8_t* source, CCoord sourceWidth, CCoord 
           d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = s[3];
           break;
         case kBlitKeyed:
-          if ((s[0] == keyB && s[1] == keyG && s[2] == keyR) || (s[0] == keyBp && s[1] == keyGp && s[2] == keyRp))
+          if ((s[0] == keyB && s[1] == keyG && s[2] == keyR) ||
+              (s[0] == keyBp && s[1] == keyGp && s[2] == keyRp))
             break;
           d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = s[3];
           break;
@@ -317,7 +341,8 @@ void CDrawContext::drawPixels(const uint8_t* source, CCoord sourceWidth, CCoord 
           if (alpha != 255)
             for (unsigned& c : sc) c = div255(c * alpha);
           const unsigned keep = 255 - sc[3];
-          for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>(std::min(255u, sc[c] + div255(d[c] * keep)));
+          for (int c = 0; c < 4; ++c)
+            d[c] = static_cast<uint8_t>(std::min(255u, sc[c] + div255(d[c] * keep)));
           break;
         }
       }

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "support/TestSupport.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CDrawContext.h"
+#include "platform/win/Resources.h"
+#include "support/TestSupport.h"
 
 using namespace VSTGUI;
 
@@ -119,13 +120,25 @@ TEST(GuiPng, CorruptSuiteImagesAndBrokenDataGiveABitmapWithoutPixels) {
 
   // A valid file cut short, an empty buffer and a null buffer fail the same way.
   const std::vector<uint8_t> good = readFile(suite() / "basn6a08.png");
-  for (std::size_t length : {std::size_t(0), std::size_t(7), std::size_t(33), good.size() / 2, good.size() - 13}) {
+  for (std::size_t length :
+       {std::size_t(0), std::size_t(7), std::size_t(33), good.size() / 2, good.size() - 13}) {
     SCOPED_TRACE(length);
     CBitmap bitmap(good.data(), length);
     EXPECT_FALSE(bitmap.isLoaded());
   }
   CBitmap none(nullptr, 100);
   EXPECT_FALSE(none.isLoaded());
+}
+
+TEST(GuiBitmapDraw, SizesOutsideTheKitsRangeGiveNoPixels) {
+  for (const CPoint& size :
+       {CPoint(0, 5), CPoint(-3, 4), CPoint(kMaxPictureSide + 1, 1), CPoint(1, 1 << 30)}) {
+    CBitmap bitmap(size.h, size.v);
+    EXPECT_FALSE(bitmap.isLoaded()) << size.h << "x" << size.v;
+    EXPECT_EQ(bitmap.getStride(), 0);
+  }
+  CBitmap largest(kMaxPictureSide, 1);
+  EXPECT_TRUE(largest.isLoaded());
 }
 
 TEST(GuiPng, MissingResourceGivesNoPixelsAndDrawingItDoesNothing) {
@@ -144,7 +157,7 @@ namespace {
 // A 3 x 2 source whose pixels are all different and premultiplied.
 CBitmap* makeSource() {
   auto* b = new CBitmap(3, 2);
-  const uint8_t px[6][4] = {{10, 20, 30, 255}, {40, 50, 60, 255}, {0, 0, 0, 0},
+  const uint8_t px[6][4] = {{10, 20, 30, 255}, {40, 50, 60, 255},    {0, 0, 0, 0},
                             {64, 32, 16, 128}, {100, 100, 100, 200}, {1, 2, 3, 255}};
   for (int i = 0; i < 6; ++i)
     for (int c = 0; c < 4; ++c) b->getBits()[4 * i + c] = px[i][c];
@@ -218,7 +231,8 @@ TEST(GuiBitmapDraw, BlitsAreClippedToSourceDestinationAndClip) {
       {"rectangle larger than the source", CRect(0, 0, 5, 4), CPoint(0, 0), CRect(0, 0, 5, 4), 6},
       {"offset into the source", CRect(0, 0, 5, 4), CPoint(1, 1), CRect(0, 0, 5, 4), 2},
       {"offset past the source", CRect(0, 0, 5, 4), CPoint(3, 0), CRect(0, 0, 5, 4), 0},
-      {"negative offset starts inside the rectangle", CRect(0, 0, 5, 4), CPoint(-4, -3), CRect(0, 0, 5, 4), 1},
+      {"negative offset starts inside the rectangle", CRect(0, 0, 5, 4), CPoint(-4, -3), CRect(0, 0, 5, 4),
+       1},
       {"rectangle hanging off every edge", CRect(-2, -1, 9, 9), CPoint(0, 0), CRect(0, 0, 5, 4), 1},
       {"rectangle far outside", CRect(100, 100, 200, 200), CPoint(0, 0), CRect(0, 0, 5, 4), 0},
       {"clip narrower than the rectangle", CRect(0, 0, 3, 2), CPoint(0, 0), CRect(1, 0, 2, 4), 2},
@@ -269,4 +283,22 @@ TEST(GuiPng, WrittenPngReadsBackAsTheSamePicture) {
   EXPECT_EQ(pixelAt(back, 1, 1)[2], (200 * 255) >> 8);
   EXPECT_FALSE(writePng((dir.path() / "no such folder" / "x.png").string().c_str(), picture.getBits(), 7, 3,
                         picture.getStride()));
+}
+
+TEST(GuiPng, EveryEmbeddedPngResourceLoadsByItsNumber) {
+  const ResourceEntry* table = resourceTable();
+  int pngs = 0;
+  for (std::size_t i = 0; i < resourceCount(); ++i) {
+    const ResourceEntry& e = table[i];
+    if (std::string(e.type) != "PNG" || e.number < 0) continue;
+    SCOPED_TRACE(e.number);
+    CBitmap bitmap(e.number);
+    ASSERT_TRUE(bitmap.isLoaded());
+    const std::vector<uint8_t> bytes(e.data, e.data + e.size);
+    EXPECT_EQ(uint32_t(bitmap.getWidth()), readBigEndian(bytes, 16));
+    EXPECT_EQ(uint32_t(bitmap.getHeight()), readBigEndian(bytes, 20));
+    EXPECT_EQ(bitmap.getResourceNumber(), e.number);
+    ++pngs;
+  }
+  if (pngs == 0) GTEST_SKIP() << "no PNG resources embedded yet";
 }
