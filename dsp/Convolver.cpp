@@ -232,11 +232,12 @@ void mergeRealSpectrum(double* a, int g, const double* root, int stride) {
   a[g + 1] = -2.0 * a[g + 1];
 }
 
-// out[m] := y[m] + out[g + m], then out[g + m] := y[g + m], over dense real samples.
+// out[2m] := y[m] + out[2(g + m)], then out[2(g + m)] := y[g + m]: dense real results into the real
+// parts of the output points, where a stereo stream keeps its first channel.
 void overlapAddReal(const double* y, double* out, int g) {
   for (int m = 0; m < g; ++m) {
-    out[m] = y[m] + out[g + m];
-    out[g + m] = y[g + m];
+    out[2 * m] = y[m] + out[2 * (g + m)];
+    out[2 * (g + m)] = y[g + m];
   }
 }
 
@@ -365,6 +366,10 @@ void Convolver::convolveLongMono(int g) {
   double* w = twiddleTable_.get();
   const int nw = ip[0];
   const int stride = size_ / (2 * g);
+  // The block sits in the real parts of its points, as a stereo stream keeps its first channel, so
+  // that switching between process and processStereo carries the first channel on. Packed densely
+  // (in place: each sample moves down), it is the g complex points of the half-length transform.
+  for (int m = 0; m < g; ++m) a[m] = a[2 * m];
   std::memset(a + g, 0, static_cast<std::size_t>(g) * sizeof(double));
   fftBackward(2 * g, a, ip, nw, w);
   splitRealSpectrum(a, g, realRoots_.get(), stride);
@@ -413,7 +418,9 @@ double Convolver::process(double x) {
       in[4 * g + g - 1] = e;
       convolveDirect<false>(g, in + 4 * g, kernel + 4 * g, out + 4 * g);
     } else {
-      in[4 * g + g - 1] = e;
+      double* point = in + 4 * g + 2 * (g - 1);
+      point[0] = e;
+      point[1] = 0.0;
       convolveLongMono(g);
     }
   }
@@ -423,11 +430,11 @@ double Convolver::process(double x) {
     in[4 * g + q] = e;
     y += out[4 * g + ((q + 1) & (g - 1))];
   }
-  // A mono block is held as real samples, packed two to a complex point for its transform.
+  const Pair input = {e, 0.0};
   for (; g < size; g <<= 1) {
     const int q = (p + (g >> 1) - 1) & (g - 1);
-    in[4 * g + q] = e;
-    y += out[4 * g + ((q + 1) & (g - 1))];
+    __builtin_memcpy(in + 4 * g + 2 * q, &input, sizeof input);
+    y += out[4 * g + 2 * ((q + 1) & (g - 1))];
   }
   position_ = (p + 1) & mask_;
   return y;

@@ -267,6 +267,32 @@ TEST(Convolver, SuccessiveKernelsConvolveTheWholeHistory) {
   }
 }
 
+// A linked pair can be unlinked (and linked again) mid-stream: process and processStereo keep the first
+// channel in the same place, so its convolution carries on across every switch.
+TEST(Convolver, SwitchingBetweenMonoAndStereoCarriesTheFirstChannel) {
+  const int size = 4096;
+  const std::vector<double> h = randomKernel(size, 61);
+  const int length = 4 * size;
+  const std::vector<double> xL = randomSignal(length, 62);
+  const std::vector<double> xR = randomSignal(length, 63);
+  Convolver conv;
+  conv.init(size);
+  conv.setKernel(h.data());
+  const int switches[] = {700, 3001, 5000, 8193, 12000};
+  bool stereo = true;
+  double worst = 0.0;
+  for (int n = 0, next = 0; n < length; ++n) {
+    if (next < 5 && n == switches[next]) {
+      stereo = !stereo;
+      ++next;
+    }
+    const double y = stereo ? conv.processStereo(xL[n], xR[n]).first : conv.process(xL[n]);
+    if (n % 7 == 0 || n - switches[std::max(0, next - 1)] < 64)
+      worst = std::max(worst, std::abs(y - directConvolution(h, xL, n)));
+  }
+  EXPECT_LT(worst, 1e-12);
+}
+
 // Bad input is refused and the kernel in use stays; sizes are rounded to what the layout needs.
 TEST(Convolver, RefusesBadKernelsAndRoundsSizes) {
   Convolver conv;
