@@ -28,8 +28,8 @@ class CFrame : public CViewContainer {
   bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                const CButtonState& buttons) override;
   // The focus view first, then the modal view; -1 when neither takes the key.
-  int32_t onKeyDown(KeyCode& key) override;
-  int32_t onKeyUp(KeyCode& key) override;
+  int32_t onKeyDown(CKeyCode& key) override;
+  int32_t onKeyUp(CKeyCode& key) override;
 
   // Entry points of the window back ends: they record where the pointer is and which buttons are held,
   // call the handlers above and keep the hover view (entered / exited) up to date.
@@ -38,8 +38,8 @@ class CFrame : public CViewContainer {
   CMouseEventResult platformMouseUp(const CPoint& where, CButtonState buttons);
   bool platformWheel(const CPoint& where, CMouseWheelAxis axis, float distance, CButtonState buttons);
   void platformMouseExited();  // the pointer left the window
-  int32_t platformKeyDown(const KeyCode& key);
-  int32_t platformKeyUp(const KeyCode& key);
+  int32_t platformKeyDown(const CKeyCode& key);
+  int32_t platformKeyUp(const CKeyCode& key);
 
   bool getCurrentLocation(CPoint& where) const {
     where = mouseLocation_;
@@ -61,6 +61,8 @@ class CFrame : public CViewContainer {
   CView* getModalView() const { return modalView_; }
 
   bool setSize(CCoord width, CCoord height);
+  // The frame's rectangle always starts at (0, 0): a new view size is a new size of the surface.
+  void setViewSize(const CRect& rect, bool invalidate = true) override;
   bool getSize(CRect* rect) const;
   bool getSize(CRect& rect) const { return getSize(&rect); }
 
@@ -76,8 +78,8 @@ class CFrame : public CViewContainer {
   void drawAll();
 
   // The drawing surface: BGRA, premultiplied, rows top-down.
-  uint8_t* getSurface() { return surface_.data(); }
-  const uint8_t* getSurface() const { return surface_.data(); }
+  uint8_t* getSurface() { return surface_.empty() ? nullptr : surface_.data(); }
+  const uint8_t* getSurface() const { return surface_.empty() ? nullptr : surface_.data(); }
   int32_t getSurfaceStride() const { return 4 * size.width(); }
   // The pixel at a frame point as 0xAARRGGBB, 0 outside.
   uint32_t getPixel(CCoord x, CCoord y) const;

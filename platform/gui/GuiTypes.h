@@ -8,6 +8,9 @@ namespace VSTGUI {
 
 using CCoord = int32_t;
 
+// The largest side of any picture the kit holds (bitmaps, frames); larger requests get no pixels.
+inline constexpr CCoord kMaxPictureSide = 16384;
+
 struct CPoint {
   CPoint() = default;
   CPoint(CCoord x, CCoord y) : h(x), v(y) {}
@@ -175,7 +178,7 @@ enum KeyModifier : uint8_t {
   kKeyModifierCommand = 4,
   kKeyModifierControl = 8,
 };
-struct KeyCode {
+struct CKeyCode {
   int32_t character = 0;
   uint8_t virt = kVKeyNone;
   uint8_t modifier = 0;

@@ -52,11 +52,11 @@ CButtonState bitOfButton(int button) {
   }
 }
 
-KeyCode keyOf(XKeyEvent* event) {
+CKeyCode keyOf(XKeyEvent* event) {
   char text[8] = {};
   KeySym sym = 0;
   const int n = XLookupString(event, text, sizeof text, &sym, nullptr);
-  KeyCode key;
+  CKeyCode key;
   if (event->state & ShiftMask) key.modifier |= kKeyModifierShift;
   if (event->state & Mod1Mask) key.modifier |= kKeyModifierAlternate;
   if (event->state & ControlMask) key.modifier |= kKeyModifierControl;
@@ -228,7 +228,7 @@ void X11Window::present(const CRect& rect) {
   if (window_ == 0) return;
   CRect r = rect;
   r.bound(CRect(0, 0, impl_->width, impl_->height));
-  if (r.isEmpty()) return;
+  if (r.isEmpty() || frame_->getSurface() == nullptr) return;
   Display* d = impl_->display;
   const int stride = frame_->getSurfaceStride();
   char* data = reinterpret_cast<char*>(frame_->getSurface());

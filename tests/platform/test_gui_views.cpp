@@ -49,7 +49,7 @@ class Probe : public CControl {
     note("wheel" + std::to_string(static_cast<int>(distance)), p);
     return wheel;
   }
-  int32_t onKeyDown(KeyCode& key) override {
+  int32_t onKeyDown(CKeyCode& key) override {
     log_->push_back(name_ + ":key" + std::to_string(key.character));
     return keyResult;
   }
@@ -318,7 +318,7 @@ TEST(GuiRouting, ModalViewTakesMouseWheelAndKeysAlone) {
   EXPECT_EQ(s.take(), (Log{"m:enter@25,25", "m:down@25,25", "m:up@25,25"}));
   s.window->wheel(90, 90, 1.f);
   EXPECT_EQ(s.take(), Log{"m:wheel1@90,90"});
-  KeyCode key;
+  CKeyCode key;
   key.character = 'x';
   EXPECT_EQ(s.window->keyDown(key), 1);
   EXPECT_EQ(s.take(), Log{"m:key120"});
@@ -335,7 +335,7 @@ TEST(GuiRouting, ModalViewTakesMouseWheelAndKeysAlone) {
 
 TEST(GuiRouting, KeysGoToTheFocusViewFirst) {
   Scene s;
-  KeyCode key;
+  CKeyCode key;
   key.character = 'q';
   EXPECT_EQ(s.window->keyDown(key), -1);
   s.frame.setFocusView(s.d);
@@ -701,6 +701,28 @@ TEST(GuiControl, AttachRemoveAndParentSizeReachTheWholeTree) {
   EXPECT_EQ(inner->getFrame(), nullptr);
   EXPECT_EQ(inner->getNbReference(), 1);
   inner->forget();
+}
+
+TEST(GuiControl, FramesTooLargeToHoldHaveNoSurfaceAndStillWork) {
+  CFrame frame(CRect(0, 0, 100000, 100000), nullptr, nullptr);
+  CRect size;
+  frame.getSize(&size);
+  EXPECT_TRUE(size.isEmpty());
+  EXPECT_EQ(frame.getSurface(), nullptr);
+  frame.addView(new CControl(CRect(0, 0, 10, 10)));
+  frame.idle();
+  frame.drawAll();
+  EXPECT_EQ(frame.getPixel(1, 1), 0u);
+  EXPECT_FALSE(frame.setSize(kMaxPictureSide + 1, 10));
+  EXPECT_TRUE(frame.setSize(30, 20));
+  frame.idle();
+  EXPECT_EQ(frame.getPixel(1, 1), 0xFF000000u);
+  // Setting the frame's view size resizes its surface too (the origin stays at 0, 0).
+  frame.setViewSize(CRect(5, 5, 65, 45));
+  frame.getSize(&size);
+  EXPECT_EQ(size, CRect(0, 0, 60, 40));
+  frame.idle();
+  EXPECT_EQ(frame.getPixel(59, 39), 0xFF000000u);
 }
 
 TEST(GuiServices, FakeServicesStandInForCursorDesktopAndClock) {

@@ -26,46 +26,54 @@ namespace {
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 
-// Starts `Xvfb :N` on the first free display number and stops it again.
+// Starts a private Xvfb on a free display number (the server picks it with -displayfd and tells us
+// which, so tests running side by side never share one) and stops it again.
 class PrivateXServer {
  public:
   PrivateXServer() {
-    for (int n = 57; n < 120 && display_.empty(); ++n) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-          std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-        continue;
-      const std::string name = ":" + std::to_string(n);
-      const pid_t pid = fork();
-      if (pid < 0) return;
-      if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        execl(kXvfb, kXvfb, name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
-              static_cast<char*>(nullptr));
-        _exit(127);
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const pid_t pid = fork();
+    if (pid < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return;
+    }
+    if (pid == 0) {
+      close(fds[0]);
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      const std::string fd = std::to_string(fds[1]);
+      execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+            "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    pid_ = pid;
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    const std::string name = ":" + number;
+    for (int tries = 0; tries < 100; ++tries) {
+      if (Display* d = XOpenDisplay(name.c_str())) {
+        XCloseDisplay(d);
+        display_ = name;
+        return;
       }
-      for (int tries = 0; tries < 100; ++tries) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) break;  // the number was taken after all
-        if (Display* d = XOpenDisplay(name.c_str())) {
-          XCloseDisplay(d);
-          pid_ = pid;
-          display_ = name;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (display_.empty()) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
   ~PrivateXServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int tries = 0; tries < 200; ++tries) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
   }
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
@@ -173,4 +181,201 @@ TEST(GuiX11, WindowShowsTheHeadlessPictureAndTakesInputThroughTheServer) {
   nowhere.x11Display = ":4099";
   CFrame fallback(CRect(0, 0, 10, 10), &nowhere, nullptr);
   EXPECT_STREQ(fallback.getPlatformWindow()->kind(), "headless");
+}
+
+namespace {
+
+// Covers the whole frame and writes down what arrives, with the kit's bits.
+class Recorder : public CView {
+ public:
+  explicit Recorder(const CRect& r) : CView(r) {}
+  CMouseEventResult onMouseDown(CPoint& p, const CButtonState& b) override {
+    events.push_back("down " + std::to_string(b) + " @" + std::to_string(p.h) + "," + std::to_string(p.v));
+    return kMouseEventHandled;
+  }
+  CMouseEventResult onMouseMoved(CPoint& p, const CButtonState& b) override {
+    events.push_back("move " + std::to_string(b) + " @" + std::to_string(p.h) + "," + std::to_string(p.v));
+    return kMouseEventHandled;
+  }
+  CMouseEventResult onMouseUp(CPoint&, const CButtonState& b) override {
+    events.push_back("up " + std::to_string(b));
+    return kMouseEventHandled;
+  }
+  CMouseEventResult onMouseExited(CPoint&, const CButtonState&) override {
+    events.push_back("exit");
+    return kMouseEventHandled;
+  }
+  bool onWheel(const CPoint&, const CMouseWheelAxis& axis, const float& distance,
+               const CButtonState&) override {
+    events.push_back(std::string(axis == kMouseWheelAxisY ? "wheelY " : "wheelX ") +
+                     std::to_string(static_cast<int>(distance)));
+    return true;
+  }
+  int32_t onKeyDown(CKeyCode& key) override {
+    events.push_back("key " + std::to_string(key.character) + " " + std::to_string(key.virt) + " " +
+                     std::to_string(key.modifier));
+    return 1;
+  }
+  std::vector<std::string> events;
+};
+
+void sendKey(Display* d, unsigned long window, KeySym sym, unsigned state) {
+  XEvent e{};
+  e.type = KeyPress;
+  e.xkey.display = d;
+  e.xkey.window = window;
+  e.xkey.keycode = XKeysymToKeycode(d, sym);
+  e.xkey.state = state;
+  e.xkey.same_screen = True;
+  XSendEvent(d, window, False, KeyPressMask, &e);
+  XFlush(d);
+}
+
+void sendMotion(Display* d, unsigned long window, int x, int y, unsigned state) {
+  XEvent e{};
+  e.type = MotionNotify;
+  e.xmotion.window = window;
+  e.xmotion.x = x;
+  e.xmotion.y = y;
+  e.xmotion.state = state;
+  e.xmotion.same_screen = True;
+  XSendEvent(d, window, False, PointerMotionMask, &e);
+  XFlush(d);
+}
+
+void sendLeave(Display* d, unsigned long window) {
+  XEvent e{};
+  e.type = LeaveNotify;
+  e.xcrossing.window = window;
+  e.xcrossing.mode = NotifyNormal;
+  XSendEvent(d, window, False, LeaveWindowMask, &e);
+  XFlush(d);
+}
+
+}  // namespace
+
+TEST(GuiX11, ButtonsModifiersWheelAxesKeysAndDoubleClicksArriveAsKitValues) {
+  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  PrivateXServer server;
+  ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
+  FakePlatformServices clock;  // double clicks are timed by the services' clock
+  ScopedPlatformServices scope(&clock);
+
+  PlatformParent parent;
+  parent.kind = PlatformParent::kX11;
+  parent.x11Display = server.display().c_str();
+  CFrame frame(CRect(0, 0, 100, 80), &parent, nullptr);
+  auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
+  ASSERT_NE(x11, nullptr);
+  auto* recorder = new Recorder(CRect(0, 0, 100, 80));
+  frame.addView(recorder);
+  pumpUntil(frame, [x11] { return x11->isExposed(); });
+  Display* d = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(d, nullptr);
+  const unsigned long w = x11->windowId();
+
+  clock.ticks = 1000;
+  sendButton(d, w, Button1, 10, 20, true, ShiftMask | ControlMask);
+  sendMotion(d, w, 12, 22, Button1Mask | Mod1Mask);
+  sendButton(d, w, Button1, 12, 22, false, Button1Mask);
+  pumpUntil(frame, [&] { return recorder->events.size() >= 3; });
+  clock.ticks = 1200;  // second press 200 ms later, 2 pixels away: a double click
+  sendButton(d, w, Button1, 12, 22, true, 0);
+  sendButton(d, w, Button1, 12, 22, false, Button1Mask);
+  pumpUntil(frame, [&] { return recorder->events.size() >= 5; });
+  clock.ticks = 1300;  // a third press starts a new pair
+  sendButton(d, w, Button1, 12, 22, true, 0);
+  sendButton(d, w, Button1, 12, 22, false, Button1Mask);
+  clock.ticks = 5000;
+  sendButton(d, w, Button3, 5, 5, true, Mod4Mask);
+  sendButton(d, w, Button3, 5, 5, false, Button3Mask);
+  sendButton(d, w, Button2, 5, 5, true, 0);
+  sendButton(d, w, Button2, 5, 5, false, Button2Mask);
+  for (unsigned b : {4u, 5u, 6u, 7u}) {
+    sendButton(d, w, b, 50, 40, true, 0);
+    sendButton(d, w, b, 50, 40, false, 0);
+  }
+  pumpUntil(frame, [&] { return recorder->events.size() >= 15; });
+  frame.setFocusView(recorder);
+  sendKey(d, w, XK_Return, 0);
+  sendKey(d, w, XK_a, ShiftMask);
+  sendKey(d, w, XK_Tab, 0);
+  pumpUntil(frame, [&] { return recorder->events.size() >= 18; });
+  recorder->events.push_back("--");
+  sendLeave(d, w);
+  pumpUntil(frame, [&] { return recorder->events.size() >= 20; });
+
+  const std::vector<std::string> expected = {
+      "down " + std::to_string(kLButton | kShift | kControl) + " @10,20",
+      "move " + std::to_string(kLButton | kAlt) + " @12,22",
+      "up " + std::to_string(kLButton),
+      "down " + std::to_string(kLButton | kDoubleClick) + " @12,22",
+      "up " + std::to_string(kLButton),
+      "down " + std::to_string(kLButton) + " @12,22",
+      "up " + std::to_string(kLButton),
+      "down " + std::to_string(kRButton | kApple) + " @5,5",
+      "up " + std::to_string(kRButton),
+      "down " + std::to_string(kMButton) + " @5,5",
+      "up " + std::to_string(kMButton),
+      "wheelY 1",
+      "wheelY -1",
+      "wheelX 1",
+      "wheelX -1",
+      "key 0 " + std::to_string(kVKeyReturn) + " 0",
+      "key 65 0 " + std::to_string(kKeyModifierShift),
+      "key 0 " + std::to_string(kVKeyTab) + " 0",
+      "--",
+      "exit",
+  };
+  EXPECT_EQ(recorder->events, expected);
+
+  // The window manager's close request is kept for the owner to act on.
+  EXPECT_FALSE(x11->closeRequested());
+  XEvent close{};
+  close.type = ClientMessage;
+  close.xclient.window = w;
+  close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, w, False, NoEventMask, &close);
+  XFlush(d);
+  pumpUntil(frame, [x11] { return x11->closeRequested(); });
+  EXPECT_TRUE(x11->closeRequested());
+  XCloseDisplay(d);
+}
+
+TEST(GuiX11, FrameOpensInsideAGivenParentWindow) {
+  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  PrivateXServer server;
+  ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
+  Display* host = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(host, nullptr);
+  const Window hostWindow =
+      XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 300, 200, 0, 0, WhitePixel(host, 0));
+  XMapWindow(host, hostWindow);
+  XSync(host, False);
+
+  PlatformParent parent;
+  parent.kind = PlatformParent::kX11;
+  parent.x11Display = server.display().c_str();
+  parent.x11ParentWindow = hostWindow;
+  {
+    CFrame frame(CRect(0, 0, 120, 90), &parent, nullptr);
+    auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
+    ASSERT_NE(x11, nullptr);
+    Window root = 0, parentOfFrame = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(XQueryTree(host, x11->windowId(), &root, &parentOfFrame, &children, &count));
+    if (children != nullptr) XFree(children);
+    EXPECT_EQ(parentOfFrame, hostWindow);
+    // A new size reaches the window.
+    frame.setSize(150, 100);
+    XSync(host, False);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(host, x11->windowId(), &attributes));
+    EXPECT_EQ(attributes.width, 150);
+    EXPECT_EQ(attributes.height, 100);
+  }
+  XDestroyWindow(host, hostWindow);
+  XCloseDisplay(host);
 }
