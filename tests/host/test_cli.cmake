@@ -6,7 +6,7 @@ add_library(halvorstine_fake_eq_plugin MODULE ${CMAKE_CURRENT_LIST_DIR}/fake_plu
 target_link_libraries(halvorstine_fake_eq_plugin PRIVATE halvorstine_fake_eq_effect)
 halvorstine_aax_plugin(halvorstine_fake_eq_plugin EXPORTS HalvorstineHostExtension)
 add_dependencies(${program} halvorstine_fake_eq_plugin halvorstine_fake_aax_plugin halvorstine-host)
-target_link_libraries(${program} PRIVATE PkgConfig::SNDFILE ZLIB::ZLIB)
+target_link_libraries(${program} PRIVATE PkgConfig::SNDFILE)
 target_compile_definitions(${program} PRIVATE
   HALVORSTINE_HOST_PROGRAM="$<TARGET_FILE:halvorstine-host>"
   FAKE_EQ_PLUGIN_PATH="$<TARGET_FILE:halvorstine_fake_eq_plugin>"
