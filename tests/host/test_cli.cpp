@@ -222,8 +222,8 @@ TEST_F(HostProgram, DescribesTheEffectAndListsItsParameters) {
   const Outcome p = host({"params"});
   ASSERT_EQ(p.code, 0) << p.err;
   const std::vector<std::vector<std::string>> expected = {
-      {"0", "\" dl \"", "Scale", "dB", "1000", "0.75", "18.00"},
-      {"1", "\"!dl \"", "Band1 Gain", "dB", "1000", "0.5", "0.00"},
+      {"0", "\" dl \"", "Scale", "dB", "1000", "0.75", "18.00 dB"},
+      {"1", "\"!dl \"", "Band1 Gain", "dB", "1000", "0.5", "0.00 dB"},
       {"2", "\"\\x01ed \"", "Band1 Type", "Peak/Flip", "2", "0", "0"},
       {"3", "\"MasterBypassID\"", "Master Bypass", "", "2", "0", "on"},
   };
@@ -243,19 +243,25 @@ TEST_F(HostProgram, RendersThroughTheEffectWithValuesInUnits) {
     std::vector<std::string> options;
     double gainDb;
     bool flip;
+    std::string shown;  // what the host reports it set, if anything
   };
   const Case cases[] = {
-      {{}, 0, false},
-      {{"--set", "Band1 Gain=6"}, 6, false},
+      {{}, 0, false, ""},
+      {{"--set", "Band1 Gain=6"}, 6, false, "set Band1 Gain to 6.00 dB\n"},
       // The gain in dB is converted at the scale in force when it is set.
-      {{"--set", "kScale=12", "--set", "kBand1Gain=6"}, 6, false},
-      {{"--set", "Band1 Gain=6", "--set", "Scale=12"}, 4, false},
-      {{"--setn", "Band1 Gain=0.75"}, 9, false},
-      {{"--program", "1"}, 6, false},
-      {{"--program", "2", "--set", "Band1 Gain=-3"}, -3, false},
-      {{"--set", "Band1 Type=1", "--set", "Band1 Gain=-6"}, -6, true},
-      {{"--set", "Band1 Gain=6", "--bypass"}, 0, false},
-      {{"--set", "Band1 Gain=6", "--block", "37"}, 6, false},
+      {{"--set", "kScale=12", "--set", "kBand1Gain=6"},
+       6,
+       false,
+       "set Scale to 12.00 dB\nset Band1 Gain to 6.00 dB\n"},
+      {{"--set", "Band1 Gain=6", "--set", "Scale=12"}, 4, false, ""},
+      {{"--setn", "Band1 Gain=0.75"}, 9, false, "set Band1 Gain to 9.00 dB\n"},
+      // Beyond the range the effect clamps, and the report shows it.
+      {{"--set", "Band1 Gain=40"}, 18, false, "set Band1 Gain to 18.00 dB\n"},
+      {{"--program", "1"}, 6, false, ""},
+      {{"--program", "2", "--set", "Band1 Gain=-3"}, -3, false, ""},
+      {{"--set", "Band1 Type=1", "--set", "Band1 Gain=-6"}, -6, true, "set Band1 Type to 1\n"},
+      {{"--set", "Band1 Gain=6", "--bypass"}, 0, false, ""},
+      {{"--set", "Band1 Gain=6", "--block", "37"}, 6, false, ""},
   };
   const fs::path out = dir() / "out.wav";
   for (const Case& c : cases) {
@@ -281,6 +287,7 @@ TEST_F(HostProgram, RendersThroughTheEffectWithValuesInUnits) {
     std::snprintf(peaks, sizeof peaks, "peak out: %.2f dBFS, ", 20 * std::log10(0.25) + c.gainDb);
     EXPECT_NE(r.out.find(peaks), std::string::npos) << peaks << "\n" << r.out;
     EXPECT_NE(r.out.find("12000 samples (0.250 s) at 48000 Hz, stereo, block "), std::string::npos);
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;  // "" is found anywhere
     fs::remove(out);
   }
 }

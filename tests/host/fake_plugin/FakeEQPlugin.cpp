@@ -309,7 +309,7 @@ class UnitsDisplay final : public AAX_IDisplayDelegate<float> {
     float v = toValue(index_, normalised);
     if (index_ == kBand1Gain) v *= effect_->value(kScale);
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, kDefinitions[index_].steps ? "%.0f" : "%.2f", v);
+    std::snprintf(buffer, sizeof buffer, kDefinitions[index_].steps ? "%.0f" : "%.2f dB", v);
     text->Set(buffer);
     return true;
   }
