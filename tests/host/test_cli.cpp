@@ -292,7 +292,7 @@ TEST_F(HostProgram, RendersThroughTheEffectWithValuesInUnits) {
   }
 }
 
-TEST_F(HostProgram, MonoFilesMidiNotesAndOtherFormats) {
+TEST_F(HostProgram, MonoFilesMidiNotesFormatsAndRenderedTime) {
   // A note lands on its sample: the test effect mutes from the note on.
   const fs::path out = dir() / "notes.aiff";
   const Outcome r =
@@ -308,6 +308,16 @@ TEST_F(HostProgram, MonoFilesMidiNotesAndOtherFormats) {
   const fs::path flac = dir() / "out.flac";
   ASSERT_EQ(host({"render", stereo().string(), flac.string()}).code, 0);
   EXPECT_EQ(readSound(flac).format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+
+  // The effect's idle work follows rendered time, not the wall clock: its first tick comes with the
+  // block that completes 10 ms of audio, however fast the render runs.
+  for (const auto& [frames, latency] :
+       {std::pair{479, "latency: 0 samples"}, std::pair{480, "latency: 64 samples"}}) {
+    writeSound(dir() / "short.wav", testTone(2, 48000, frames));
+    const Outcome s = host({"render", (dir() / "short.wav").string(), (dir() / "short-out.wav").string()});
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_NE(s.out.find(latency), std::string::npos) << frames << "\n" << s.out;
+  }
 }
 
 TEST_F(HostProgram, SavedStateShowsAsJSONAndLoadsBack) {
