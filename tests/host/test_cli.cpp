@@ -370,6 +370,9 @@ TEST_F(HostProgram, GeneratesTheSameTestSignalEveryTime) {
   ASSERT_EQ(runHost(dir(), {"generate", b.string(), "--seconds=1.5", "--rate=44100", "--channels=3"}).code,
             0);
   EXPECT_EQ(slurp(a), slurp(b));
+  // Written through a private temporary file, the result still has the permissions of any new file.
+  std::ofstream(dir() / "plain.txt") << "x";
+  EXPECT_EQ(fs::status(a).permissions(), fs::status(dir() / "plain.txt").permissions());
   const Sound s = readSound(a);
   ASSERT_EQ(s.channels, 3);
   EXPECT_EQ(s.rate, 44100);
