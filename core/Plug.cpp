@@ -123,7 +123,8 @@ void passThrough(T** inputs, T** outputs, std::int32_t channels, std::int32_t fr
   if (!inputs || !outputs || frames <= 0) return;
   for (std::int32_t c = 0; c < channels; ++c) {
     if (!inputs[c] || !outputs[c]) continue;
-    for (std::int32_t i = 0; i < frames; ++i) outputs[c][i] = add ? outputs[c][i] + inputs[c][i] : inputs[c][i];
+    for (std::int32_t i = 0; i < frames; ++i)
+      outputs[c][i] = add ? outputs[c][i] + inputs[c][i] : inputs[c][i];
   }
 }
 }  // namespace
@@ -152,7 +153,8 @@ void Plug::setParameter(std::int32_t index, float normalised) {
 void Plug::resendBandValues(std::int32_t field) {
   AEffEditor* editor = getEditor();
   if (!editor) return;
-  for (int b = 0; b < kMaxBands; ++b) editor->setParameter(bandParam(b, field), getParameter(bandParam(b, field)));
+  for (int b = 0; b < kMaxBands; ++b)
+    editor->setParameter(bandParam(b, field), getParameter(bandParam(b, field)));
 }
 
 void Plug::setParameterAutomated(std::int32_t index, float normalised) {
@@ -244,7 +246,8 @@ float Plug::normalisedToValue(std::int32_t index, float normalised) {
     case kBandGain:
       return v * getParameterValue(kScale);
     case kBandFrequency:
-      return static_cast<float>(double(v) * double(getParameterValue(kFShift)) * 0.01 * getMidiFrequencyFactor());
+      return static_cast<float>(double(v) * double(getParameterValue(kFShift)) * 0.01 *
+                                getMidiFrequencyFactor());
     case kBandQ:
       // The true Q comes from the band's filter, which the bank holds.
       return v;

@@ -141,7 +141,8 @@ bool Plug::getInputProperties(std::int32_t index, PinProperties* properties) {
   if (getNumOutputs() == 2) properties->flags |= kPinIsStereo;
   // This host takes speaker use on inputs as a request for a surround arrangement.
   char product[kHostStringSize] = {};
-  if (getHostProductString(product) && std::strcmp(product, "Ableton") == 0) properties->flags &= ~kPinUseSpeaker;
+  if (getHostProductString(product) && std::strcmp(product, "Ableton") == 0)
+    properties->flags &= ~kPinUseSpeaker;
   return true;
 }
 

@@ -31,7 +31,8 @@ std::int32_t mapBandType(std::int32_t typeValue, bool listening) {
   return (listening ? kListenTypes : kNormalTypes)[typeValue - 1];
 }
 
-std::int32_t channelMaskOfGroups(std::int32_t groupsValue, std::int32_t numOutputs, const GroupMasks& groupMasks) {
+std::int32_t channelMaskOfGroups(std::int32_t groupsValue, std::int32_t numOutputs,
+                                 const GroupMasks& groupMasks) {
   std::int32_t g = groupsValue;
   if (numOutputs >= 0 && numOutputs < 31 && g == (1 << numOutputs)) g -= 1;
   std::int32_t mask = 0;
@@ -67,8 +68,8 @@ DspSettings computeDspSettings(const ParameterValues& v, const DspContext& conte
   for (int b = 0; b < kMaxBands; ++b) {
     BandSettings& band = out.bands[static_cast<std::size_t>(b)];
     const std::int32_t type = truncated(value(bandParam(b, kBandType)));
-    band.channelMask =
-        channelMaskOfGroups(truncated(value(bandParam(b, kBandGroups))), context.numOutputs, context.groupMasks);
+    band.channelMask = channelMaskOfGroups(truncated(value(bandParam(b, kBandGroups))), context.numOutputs,
+                                           context.groupMasks);
     const bool isListened = listening && b == context.listenBand;
     if (isListened) out.listenMask = band.channelMask;
     if (!listening) {
@@ -134,7 +135,8 @@ DspSettings computeDspSettings(const ParameterValues& v, const DspContext& conte
   if (context.numOutputs == 2) {
     out.linked = true;
     for (int b = 0; b < kMaxBands; ++b)
-      if (truncated(value(bandParam(b, kBandState))) == 2 && truncated(value(bandParam(b, kBandGroups))) < 192)
+      if (truncated(value(bandParam(b, kBandState))) == 2 &&
+          truncated(value(bandParam(b, kBandGroups))) < 192)
         out.linked = false;
   }
   return out;

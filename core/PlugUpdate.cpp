@@ -56,9 +56,7 @@ void Plug::applyDspSettings(const DspSettings& settings, bool redesign) {
   ++redesigns_;
 }
 
-std::int32_t Plug::bankLatency() {
-  return bankMode_ >= 4 && bankMode_ <= 6 ? bankImpulseLength_ / 2 : 0;
-}
+std::int32_t Plug::bankLatency() { return bankMode_ >= 4 && bankMode_ <= 6 ? bankImpulseLength_ / 2 : 0; }
 
 double Plug::getChannelGain(std::int32_t channel) {
   if (channel < 0 || channel >= kMaxChannels) return 0.0;

@@ -143,13 +143,16 @@ TEST_F(PlugTest, HostVendorIsComparedOnlyWhenTheHostAnswered) {
 }
 
 TEST_F(PlugWithEditor, TheEditorIsMadeByTheFactoryAndDeletedBeforeTheEffectsMembers) {
-  log.preferences = {{"Misc/Number format", 1}, {"Misc/Show True Q", 1}, {"Misc/MIDI Bend Range", 12},
+  log.preferences = {{"Misc/Number format", 1},
+                     {"Misc/Show True Q", 1},
+                     {"Misc/MIDI Bend Range", 12},
                      {"Meters/Ballistic Type", 2}};
   auto plug = make();
   ASSERT_NE(plug->getEditor(), nullptr);
   EXPECT_EQ(plug->getEditor()->getEffect(), plug.get());
   // Construction applied the settings and told the editor, then read its preferences.
-  EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "globalPrefsChanged"), 2);  // construction, resume
+  EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "globalPrefsChanged"),
+            2);  // construction, resume
   EXPECT_TRUE(plug->isSimpleNumberFormat());
   EXPECT_TRUE(plug->isShowTrueQ());
   EXPECT_DOUBLE_EQ(plug->getBendRange(), 2.0);
@@ -239,8 +242,8 @@ TEST_F(PlugTest, BandGainsAndFrequenciesFollowScaleShiftAndMidi) {
     float scaled;  // what the effect shows and uses
   };
   const Case cases[] = {
-      {18, 100, gain, 0.5f, 9.0f},      {18, 100, gain, -1.0f, -18.0f}, {-36, 100, gain, 0.5f, -18.0f},
-      {0, 100, gain, 0.75f, 0.0f},      {18, 200, freq, 1000.0f, 2000.0f}, {18, 50, freq, 1000.0f, 500.0f},
+      {18, 100, gain, 0.5f, 9.0f},   {18, 100, gain, -1.0f, -18.0f},    {-36, 100, gain, 0.5f, -18.0f},
+      {0, 100, gain, 0.75f, 0.0f},   {18, 200, freq, 1000.0f, 2000.0f}, {18, 50, freq, 1000.0f, 500.0f},
       {18, 100, freq, 80.0f, 80.0f},
   };
   for (const Case& c : cases) {
@@ -308,7 +311,8 @@ TEST_F(PlugTest, DisplayTexts) {
   };
   char text[kParameterTextSize];
   for (const Case& c : cases) {
-    plug->getParameterDisplayForValue(c.index, plug->PlugBase::valueToNormalised(c.index, c.value), text, c.asNote);
+    plug->getParameterDisplayForValue(c.index, plug->PlugBase::valueToNormalised(c.index, c.value), text,
+                                      c.asNote);
     EXPECT_STREQ(text, c.text) << c.index << " " << c.value;
   }
   // A frequency shows as a note only when asked, and only frequencies do.
@@ -331,14 +335,18 @@ TEST_F(PlugWithEditor, SimpleNumberFormat) {
     const char* text;
   };
   const Case cases[] = {
-      {bandParam(0, kBandGain), 0.5f, "9.0 dB"},   {bandParam(0, kBandFrequency), 80, "80.0 Hz"},
-      {bandParam(0, kBandFrequency), 12500, "12.50 kHz"}, {kGain, 3, "3.0 dB"},
-      {kFShift, 150, "150 %"},                      {bandParam(0, kBandQ), 0.707f, "0.71 Q"},
+      {bandParam(0, kBandGain), 0.5f, "9.0 dB"},
+      {bandParam(0, kBandFrequency), 80, "80.0 Hz"},
+      {bandParam(0, kBandFrequency), 12500, "12.50 kHz"},
+      {kGain, 3, "3.0 dB"},
+      {kFShift, 150, "150 %"},
+      {bandParam(0, kBandQ), 0.707f, "0.71 Q"},
       {channelParam(0, kChannelLevel), 1, "0.0"},
   };
   char text[kParameterTextSize];
   for (const Case& c : cases) {
-    plug->getParameterDisplayForValue(c.index, plug->PlugBase::valueToNormalised(c.index, c.value), text, false);
+    plug->getParameterDisplayForValue(c.index, plug->PlugBase::valueToNormalised(c.index, c.value), text,
+                                      false);
     EXPECT_STREQ(text, c.text) << c.index << " " << c.value;
   }
 }

@@ -61,7 +61,8 @@ class MidiTest : public PlugTest {
   void SetUp() override {
     PlugTest::SetUp();
     bendChoice = 11;
-    registerPlugEditorFactory([](Plug& plug) -> std::unique_ptr<AEffEditor> { return std::make_unique<BendEditor>(plug); });
+    registerPlugEditorFactory(
+        [](Plug& plug) -> std::unique_ptr<AEffEditor> { return std::make_unique<BendEditor>(plug); });
   }
   void TearDown() override {
     registerPlugEditorFactory(nullptr);
@@ -89,7 +90,13 @@ TEST_F(PlugTest, ChannelLayouts) {
       {"Left", "Right", "Ls", "Rs", "Lsr", "Rsr", "Center", "LFE"},
   };
   const std::vector<std::vector<int>> hostMaps = {
-      {0}, {0, 1}, {0, 2, 1}, {0, 1, 2, 3}, {0, 2, 3, 4, 1}, {0, 2, 3, 4, 1, 5}, {0, 2, 3, 4, 5, 6, 1},
+      {0},
+      {0, 1},
+      {0, 2, 1},
+      {0, 1, 2, 3},
+      {0, 2, 3, 4, 1},
+      {0, 2, 3, 4, 1, 5},
+      {0, 2, 3, 4, 5, 6, 1},
       {0, 2, 3, 4, 5, 6, 1, 7},
   };
   for (int count = 1; count <= 8; ++count) {
@@ -99,7 +106,8 @@ TEST_F(PlugTest, ChannelLayouts) {
     const auto& names = layouts[static_cast<std::size_t>(count - 1)];
     for (int i = 0; i < count; ++i) {
       EXPECT_EQ(nameOf(plug->getChannelName(i)), names[static_cast<std::size_t>(i)]) << count << " " << i;
-      EXPECT_EQ(plug->getHostChannel(i), hostMaps[static_cast<std::size_t>(count - 1)][static_cast<std::size_t>(i)])
+      EXPECT_EQ(plug->getHostChannel(i),
+                hostMaps[static_cast<std::size_t>(count - 1)][static_cast<std::size_t>(i)])
           << count << " " << i;
     }
     // Past the layout: the index wraps at eight, and names the row does not have are null.
@@ -112,7 +120,8 @@ TEST_F(PlugTest, ChannelLayouts) {
     if (count == 1) {
       EXPECT_EQ(plug->getGroupName(0), "Mono");
     }
-    for (int g = 0; count >= 3 && g < count; ++g) EXPECT_EQ(plug->getGroupName(g), std::to_string(g + 1)) << count;
+    for (int g = 0; count >= 3 && g < count; ++g)
+      EXPECT_EQ(plug->getGroupName(g), std::to_string(g + 1)) << count;
     EXPECT_EQ(plug->getGroupNameCount(), count);
   }
 }

@@ -27,9 +27,9 @@ TEST(PlugDspMapping, BandTypes) {
     int type;
     int normal, listening;
   } cases[] = {
-      {1, kBandPeak, kBandBandPass},         {2, kBandHighPass, kBandLowPass}, {3, kBandLowShelf, kBandLowPass},
-      {4, kBandHighShelf, kBandHighPass},    {5, kBandLowPass, kBandHighPass}, {6, kBandNotch, kBandBandPass},
-      {0, kBandFlat, kBandFlat},             {7, kBandFlat, kBandFlat},
+      {1, kBandPeak, kBandBandPass},      {2, kBandHighPass, kBandLowPass}, {3, kBandLowShelf, kBandLowPass},
+      {4, kBandHighShelf, kBandHighPass}, {5, kBandLowPass, kBandHighPass}, {6, kBandNotch, kBandBandPass},
+      {0, kBandFlat, kBandFlat},          {7, kBandFlat, kBandFlat},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(mapBandType(c.type, false), c.normal) << c.type;
@@ -45,11 +45,11 @@ TEST(PlugDspMapping, GroupsSelectChannelsMostSignificantBitFirst) {
     const GroupMasks* masks;
     int mask;
   } cases[] = {
-      {255, 2, &single, 3},    {128, 2, &single, 1},   {64, 2, &single, 2},    {192, 2, &single, 3},
-      {32, 2, &single, 0},     // group 3 is not among the first two
-      {255, 1, &single, 1},    {255, 8, &single, 255}, {1, 8, &single, 128},  {160, 6, &single, 5},
-      {128, 4, &routed, 3},    {32, 4, &routed, 12},   {96, 4, &routed, 13},  {0, 2, &single, 0},
-      {4, 2, &single, 0},      // 2^outputs loses its own bit first
+      {255, 2, &single, 3}, {128, 2, &single, 1},   {64, 2, &single, 2},
+      {192, 2, &single, 3}, {32, 2, &single, 0},  // group 3 is not among the first two
+      {255, 1, &single, 1}, {255, 8, &single, 255}, {1, 8, &single, 128},
+      {160, 6, &single, 5}, {128, 4, &routed, 3},   {32, 4, &routed, 12},
+      {96, 4, &routed, 13}, {0, 2, &single, 0},     {4, 2, &single, 0},  // 2^outputs loses its own bit first
   };
   for (const auto& c : cases)
     EXPECT_EQ(channelMaskOfGroups(c.groups, c.outputs, *c.masks), c.mask) << c.groups << " " << c.outputs;
@@ -84,8 +84,9 @@ TEST(PlugDspMapping, ClockStepsDoNotOverflow) {
   EXPECT_EQ(clockStep(10, 99), 0);
   // A clock running for years, and one near the end of its range.
   EXPECT_EQ(clockStep(40, 4'000'000'000'000ull), 160'000'000'000ll);
-  EXPECT_EQ(clockStep(40, 0xFFFF'FFFF'FFFF'FFFFull), static_cast<std::int64_t>(0xFFFF'FFFF'FFFF'FFFFull / 1000 * 40 +
-                                                                                  (0xFFFF'FFFF'FFFF'FFFFull % 1000) * 40 / 1000));
+  EXPECT_EQ(clockStep(40, 0xFFFF'FFFF'FFFF'FFFFull),
+            static_cast<std::int64_t>(0xFFFF'FFFF'FFFF'FFFFull / 1000 * 40 +
+                                      (0xFFFF'FFFF'FFFF'FFFFull % 1000) * 40 / 1000));
 }
 
 TEST(PlugDspMapping, BandSettingsFromValues) {
@@ -201,7 +202,8 @@ TEST(PlugDspMapping, ChannelGains) {
     context.muteMode = c.muteMode;
     context.listenBand = c.listenBand;
     const DspSettings s = computeDspSettings(v, context);
-    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(s.channelGains[ch], c.expected[ch], 1e-9) << c.what << " " << ch;
+    for (int ch = 0; ch < 3; ++ch)
+      EXPECT_NEAR(s.channelGains[ch], c.expected[ch], 1e-9) << c.what << " " << ch;
     EXPECT_EQ(s.soloMask, 2) << c.what;
   }
 }
@@ -248,7 +250,7 @@ TEST(PlugDspMapping, ModesAndLinking) {
   const struct {
     int outputs, state, groups;
     bool linked;
-  } links[] = {{2, 2, 255, true}, {2, 2, 128, false}, {2, 1, 128, true}, {2, 2, 192, true},
+  } links[] = {{2, 2, 255, true},  {2, 2, 128, false}, {2, 1, 128, true}, {2, 2, 192, true},
                {2, 2, 191, false}, {1, 2, 255, false}, {3, 2, 255, false}};
   for (const auto& c : links) {
     ParameterValues v = defaults();
@@ -257,7 +259,8 @@ TEST(PlugDspMapping, ModesAndLinking) {
     at(v, bandParam(9, kBandGroups)) = float(c.groups);
     DspContext context;
     context.numOutputs = c.outputs;
-    EXPECT_EQ(computeDspSettings(v, context).linked, c.linked) << c.outputs << " " << c.state << " " << c.groups;
+    EXPECT_EQ(computeDspSettings(v, context).linked, c.linked)
+        << c.outputs << " " << c.state << " " << c.groups;
   }
 }
 
@@ -394,7 +397,8 @@ TEST_F(PlugTest, SampleRateIsStoredAndBadRatesRefused) {
   auto plug = make();
   plug->setSampleRate(96000.0f);
   EXPECT_FLOAT_EQ(plug->getSampleRate(), 96000.0f);
-  for (float bad : {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+  for (float bad :
+       {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     plug->setSampleRate(bad);
     EXPECT_FLOAT_EQ(plug->getSampleRate(), 96000.0f);
   }

@@ -72,8 +72,8 @@ class Host {
     static Host* host = nullptr;
     return host;
   }
-  static std::intptr_t dispatch(EffectRecord*, std::int32_t opcode, std::int32_t index, std::intptr_t, void* ptr,
-                                float opt) {
+  static std::intptr_t dispatch(EffectRecord*, std::int32_t opcode, std::int32_t index, std::intptr_t,
+                                void* ptr, float opt) {
     Host* host = current();
     if (!host) return 0;
     host->calls.push_back({opcode, index, opt});
@@ -106,7 +106,8 @@ class PlugTest : public ::testing::Test {
     UiLoop::get().setClock(&clock);
     // The settings take choices only once their definitions are read, which the first effect does.
     if (const ResourceEntry* r = findResource("defaults", "json"))
-      globalSettings().init(std::string(static_cast<const char*>(loadResource(r)), sizeofResource(r)).c_str());
+      globalSettings().init(
+          std::string(static_cast<const char*>(loadResource(r)), sizeofResource(r)).c_str());
   }
   void TearDown() override { UiLoop::get().setClock(nullptr); }
 
