@@ -19,9 +19,10 @@ function(halvorstine_add_library target folder)
 endfunction()
 
 # halvorstine_aax_plugin(target [EXPORTS symbol...])
-# Makes a MODULE library a plug-in library: links the effect interfaces, keeps the ACF entry points (which
-# nothing inside the library refers to) in the link, and exports only them and the EXPORTS symbols, so the
-# copies of the static libraries inside never mix with a host's own.
+# Makes a MODULE library a plug-in library: links the effect interfaces, keeps the ACF entry points and the
+# plug-in's GetEffectDescriptions (which nothing inside the library refers to, and which may sit in any of
+# the static libraries linked) in the link, and exports only the entry points and the EXPORTS symbols, so
+# the copies of the static libraries inside never mix with a host's own.
 function(halvorstine_aax_plugin target)
   cmake_parse_arguments(PLUGIN "" "" "EXPORTS" ${ARGN})
   set(symbols ACFStartup ACFShutdown ACFRegisterPlugin ACFRegisterComponent ACFGetClassFactory ACFCanUnloadNow
@@ -34,7 +35,8 @@ function(halvorstine_aax_plugin target)
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)
   file(WRITE ${map} "${script}")
   target_link_libraries(${target} PRIVATE halvorstine_platform_aax)
-  target_link_options(${target} PRIVATE "LINKER:--undefined=ACFGetSDKVersion" "LINKER:--version-script=${map}"
+  target_link_options(${target} PRIVATE "LINKER:--undefined=ACFGetSDKVersion"
+                      "LINKER:--undefined=GetEffectDescriptions" "LINKER:--version-script=${map}"
                       "LINKER:--no-undefined")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()

@@ -3,14 +3,18 @@
 #include <cmath>
 
 #include "dsp/PassFamilies.h"
+#include "dsp/PeakModels.h"
+#include "dsp/ShelfModels.h"
 
 namespace {
 
-// NaN on either side is a change, so a band fed NaN is always redesigned.
+// NaN on either side is a change, so a band fed NaN is always redesigned. Returns whether it changed
+// and marks the band dirty if so.
 template <typename T>
-bool storeIfChanged(T& stored, T value) {
+bool storeIfChanged(T& stored, T value, bool& dirty) {
   const bool changed = !(stored == value);
   stored = value;
+  dirty |= changed;
   return changed;
 }
 
@@ -82,47 +86,30 @@ EQ::EQ()
 EQ::~EQ() = default;
 
 void EQ::setSampleRate(float hz) {
-  dirty |= storeIfChanged(sampleRate, hz);
+  storeIfChanged(sampleRate, hz, dirty);
   resetState();
 }
 
-void EQ::setBypass(int32_t value) { dirty |= storeIfChanged(bypass, value); }
-void EQ::setType(int32_t value) { dirty |= storeIfChanged(type, value); }
-void EQ::setSubtype(int32_t value) { dirty |= storeIfChanged(subtype, value); }
-void EQ::setOrder(int32_t value) { dirty |= storeIfChanged(order, value); }
-void EQ::setParallel(bool value) { dirty |= storeIfChanged(parallel, value); }
+void EQ::setBypass(int32_t value) { storeIfChanged(bypass, value, dirty); }
+void EQ::setType(int32_t value) { storeIfChanged(type, value, dirty); }
+void EQ::setSubtype(int32_t value) { storeIfChanged(subtype, value, dirty); }
+void EQ::setOrder(int32_t value) { storeIfChanged(order, value, dirty); }
+void EQ::setParallel(bool value) { storeIfChanged(parallel, value, dirty); }
+bool EQ::setFrequency(float hz) { return storeIfChanged(frequency, hz, dirty); }
+bool EQ::setGain(float dB) { return storeIfChanged(gain, dB, dirty); }
+bool EQ::setQ(float value) { return storeIfChanged(q, value, dirty); }
+bool EQ::setShift(float value) { return storeIfChanged(shift, value, dirty); }
+bool EQ::setPhase(float value) { return storeIfChanged(phase, value, dirty); }
 
-bool EQ::setFrequency(float hz) {
-  const bool changed = storeIfChanged(frequency, hz);
-  dirty |= changed;
-  return changed;
+float EQ::getTrueQ() const {
+  const int32_t t = type;
+  const double qq = q;
+  if (t != kBandPeak && t != kBandBandPass) return static_cast<float>(qq);
+  double g = std::pow(10.0, static_cast<double>(gain) / 40.0);
+  const int32_t sub = subtype;
+  if (sub == kPeakEE) return static_cast<float>(qq / g);
+  return static_cast<float>(peakQLaw(sub, g, qq, std::pow(10.0, -static_cast<double>(shift) * 0.12 / 20.0)));
 }
-
-bool EQ::setGain(float dB) {
-  const bool changed = storeIfChanged(gain, dB);
-  dirty |= changed;
-  return changed;
-}
-
-bool EQ::setQ(float value) {
-  const bool changed = storeIfChanged(q, value);
-  dirty |= changed;
-  return changed;
-}
-
-bool EQ::setShift(float value) {
-  const bool changed = storeIfChanged(shift, value);
-  dirty |= changed;
-  return changed;
-}
-
-bool EQ::setPhase(float value) {
-  const bool changed = storeIfChanged(phase, value);
-  dirty |= changed;
-  return changed;
-}
-
-float EQ::getTrueQ() const { return q; }
 
 BandControlFlags EQ::getControlFlags() const {
   const int32_t t = type;
@@ -178,6 +165,7 @@ void EQ::computePrototype(AnalogPrototype& out, bool force) const {
   const double g = gain;
   const double qq = q;
   const double f = frequency;
+  const double sh = shift;
 
   if (bypass != 0 && !force) {
     out = AnalogPrototype::unity();
@@ -196,8 +184,11 @@ void EQ::computePrototype(AnalogPrototype& out, bool force) const {
       break;
     case kBandLowShelf:
     case kBandHighShelf:
+      count = buildShelfPrototype(sections, t, sub, g, f, qq, sh);
+      break;
     case kBandPeak:
     case kBandBandPass:
+      count = buildPeakPrototype(sections, t, sub, g, qq, sh);
       break;
     case kBandNotch:
       sections[0] = {1.0, 0.0, 1.0, 1.0, 1.0 / qq, 1.0};

@@ -11,8 +11,9 @@
 #include "platform/aax/AAX_Descriptions.h"
 #include "platform/aax/AAX_Unknown.h"
 
-// What the plug-in describes; its result is ACFRegisterPlugin's. Defined by the plug-in.
-AAX_Result GetEffectDescriptions(AAX_ICollection* collection);
+// What the plug-in describes; its result is ACFRegisterPlugin's. Defined by the plug-in (with this header
+// included, so that it has C linkage and the link can ask for it by name wherever it is defined).
+extern "C" AAX_Result GetEffectDescriptions(AAX_ICollection* collection);
 
 // Version of these interfaces: major in the upper 32 bits.
 constexpr uint64_t AAX_InterfaceVersion = uint64_t(1) << 32;

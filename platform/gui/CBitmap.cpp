@@ -86,7 +86,8 @@ bool decodeInto(const void* data, std::size_t size, DecodeTarget* target) {
 
 }  // namespace
 
-bool decodePng(const void* data, std::size_t size, std::vector<uint8_t>& bgra, CCoord& width, CCoord& height) {
+bool decodePng(const void* data, std::size_t size, std::vector<uint8_t>& bgra, CCoord& width,
+               CCoord& height) {
   std::vector<png_bytep> rows;
   DecodeTarget target{&bgra, &rows, 0, 0};
   if (!decodeInto(data, size, &target) || target.width == 0 || target.height == 0) {
@@ -106,8 +107,8 @@ bool decodePng(const void* data, std::size_t size, std::vector<uint8_t>& bgra, C
 
 namespace {
 
-bool writeRows(std::FILE* file, const uint8_t* bgra, CCoord width, CCoord height, int32_t stride, bool withAlpha,
-               std::vector<uint8_t>* line) {
+bool writeRows(std::FILE* file, const uint8_t* bgra, CCoord width, CCoord height, int32_t stride,
+               bool withAlpha, std::vector<uint8_t>* line) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failDecode, quietWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);

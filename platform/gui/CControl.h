@@ -21,7 +21,8 @@ class CControlListener {
 
 class CControl : public CView {
  public:
-  CControl(const CRect& size, CControlListener* listener = nullptr, int32_t tag = 0, CBitmap* background = nullptr);
+  CControl(const CRect& size, CControlListener* listener = nullptr, int32_t tag = 0,
+           CBitmap* background = nullptr);
   CControl(const CControl& other);
   ~CControl() override;
 

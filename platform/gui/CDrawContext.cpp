@@ -17,15 +17,21 @@ inline unsigned div255(unsigned v) { return (v + 127) / 255; }
 
 int32_t fontPixelSize(CFont font) {
   switch (font) {
-    case kNormalFontVeryBig: return 18;
-    case kNormalFontBig: return 14;
-    case kNormalFontSmall: return 11;
-    case kNormalFontSmaller: return 10;
-    case kNormalFontVerySmall: return 9;
+    case kNormalFontVeryBig:
+      return 18;
+    case kNormalFontBig:
+      return 14;
+    case kNormalFontSmall:
+      return 11;
+    case kNormalFontSmaller:
+      return 10;
+    case kNormalFontVerySmall:
+      return 9;
     case kSystemFont:
     case kNormalFont:
     case kSymbolFont:
-    default: return 12;
+    default:
+      return 12;
   }
 }
 
@@ -257,8 +263,9 @@ CCoord CDrawContext::getStringWidth(const char* utf8) {
 void CDrawContext::drawText(const char* utf8, CCoord x, CCoord baseline, const CRect& clipSurface) {
   const CRect saved = clip_;
   clip_.bound(clipSurface);
-  KitFont::standard().render(utf8, static_cast<float>(fontSize_), x, baseline,
-                             [this](int32_t px, int32_t py, uint8_t c) { blendPixel(px, py, fontColor_, c); });
+  KitFont::standard().render(
+      utf8, static_cast<float>(fontSize_), x, baseline,
+      [this](int32_t px, int32_t py, uint8_t c) { blendPixel(px, py, fontColor_, c); });
   clip_ = saved;
 }
 
@@ -285,9 +292,9 @@ void CDrawContext::drawString(const char* utf8, const CRect& rect, bool opaque, 
   drawText(utf8, x + offset_.h, baseline + offset_.v, clip);
 }
 
-void CDrawContext::drawPixels(const uint8_t* source, CCoord sourceWidth, CCoord sourceHeight, int32_t sourceStride,
-                              const CRect& rect, const CPoint& sourceOffset, BlitMode mode, uint8_t alpha,
-                              const CColor& key) {
+void CDrawContext::drawPixels(const uint8_t* source, CCoord sourceWidth, CCoord sourceHeight,
+                              int32_t sourceStride, const CRect& rect, const CPoint& sourceOffset,
+                              BlitMode mode, uint8_t alpha, const CColor& key) {
   if (pixels_ == nullptr || source == nullptr || sourceWidth <= 0 || sourceHeight <= 0 || alpha == 0) return;
   CRect dst = rect;
   dst.offset(offset_.h, offset_.v);
@@ -308,7 +315,8 @@ void CDrawContext::drawPixels(const uint8_t* source, CCoord sourceWidth, CCoord 
           d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = s[3];
           break;
         case kBlitKeyed:
-          if ((s[0] == keyB && s[1] == keyG && s[2] == keyR) || (s[0] == keyBp && s[1] == keyGp && s[2] == keyRp))
+          if ((s[0] == keyB && s[1] == keyG && s[2] == keyR) ||
+              (s[0] == keyBp && s[1] == keyGp && s[2] == keyRp))
             break;
           d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = s[3];
           break;
@@ -317,7 +325,8 @@ void CDrawContext::drawPixels(const uint8_t* source, CCoord sourceWidth, CCoord 
           if (alpha != 255)
             for (unsigned& c : sc) c = div255(c * alpha);
           const unsigned keep = 255 - sc[3];
-          for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>(std::min(255u, sc[c] + div255(d[c] * keep)));
+          for (int c = 0; c < 4; ++c)
+            d[c] = static_cast<uint8_t>(std::min(255u, sc[c] + div255(d[c] * keep)));
           break;
         }
       }

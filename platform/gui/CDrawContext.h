@@ -85,14 +85,16 @@ class CDrawContext {
   CFont getFont() const { return font_; }
   int32_t getFontSize() const { return fontSize_; }
   void drawString(const char* utf8, const CPoint& origin, bool antialias = true);
-  void drawString(const char* utf8, const CRect& rect, bool opaque = false, CHoriTxtAlign align = kCenterText);
+  void drawString(const char* utf8, const CRect& rect, bool opaque = false,
+                  CHoriTxtAlign align = kCenterText);
   CCoord getStringWidth(const char* utf8);
 
   // Copies or blends source pixels (BGRA, premultiplied) from `sourceOffset` into `rect` of the current
   // coordinates, clipped to the clip, the surface and the source. Blend uses the source alpha scaled by
   // `alpha`; keyed copies every pixel that is not `key`.
   void drawPixels(const uint8_t* source, CCoord sourceWidth, CCoord sourceHeight, int32_t sourceStride,
-                  const CRect& rect, const CPoint& sourceOffset, BlitMode mode, uint8_t alpha, const CColor& key);
+                  const CRect& rect, const CPoint& sourceOffset, BlitMode mode, uint8_t alpha,
+                  const CColor& key);
 
   // The surface itself.
   uint8_t* getSurface() { return pixels_; }
@@ -103,7 +105,7 @@ class CDrawContext {
  private:
   void blendPixel(CCoord x, CCoord y, const CColor& color, unsigned coverage);  // surface coordinates
   void fillSurfaceRect(CRect r, const CColor& color);                           // surface coordinates
-  void strokeSegment(const CPoint& from, const CPoint& to);                      // current coordinates
+  void strokeSegment(const CPoint& from, const CPoint& to);                     // current coordinates
   void drawText(const char* utf8, CCoord x, CCoord baseline, const CRect& clipSurface);
 
   uint8_t* pixels_ = nullptr;

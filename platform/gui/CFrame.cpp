@@ -85,7 +85,7 @@ bool CFrame::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const flo
   return CViewContainer::onWheel(where, axis, distance, buttons);
 }
 
-int32_t CFrame::onKeyDown(KeyCode& key) {
+int32_t CFrame::onKeyDown(CKeyCode& key) {
   if (focusView_ != nullptr) {
     const int32_t result = focusView_->onKeyDown(key);
     if (result != -1) return result;
@@ -94,7 +94,7 @@ int32_t CFrame::onKeyDown(KeyCode& key) {
   return -1;
 }
 
-int32_t CFrame::onKeyUp(KeyCode& key) {
+int32_t CFrame::onKeyUp(CKeyCode& key) {
   if (focusView_ != nullptr) {
     const int32_t result = focusView_->onKeyUp(key);
     if (result != -1) return result;
@@ -108,7 +108,8 @@ bool CFrame::captureActive() const { return mouseDownView != nullptr; }
 CView* CFrame::findHoverTarget(const CPoint& where) const {
   if (modalView_ != nullptr) {
     CView* modal = modalView_;
-    if (!modal->isVisible() || !modal->getMouseEnabled() || !modal->hitTest(where, mouseButtons_)) return nullptr;
+    if (!modal->isVisible() || !modal->getMouseEnabled() || !modal->hitTest(where, mouseButtons_))
+      return nullptr;
     if (auto* c = dynamic_cast<const CViewContainer*>(modal)) {
       const CPoint inner(where.h - modal->getViewSize().left, where.v - modal->getViewSize().top);
       if (CView* deeper = hoverIn(c, inner, mouseButtons_)) return deeper;
@@ -182,13 +183,13 @@ void CFrame::platformMouseExited() {
   old->forget();
 }
 
-int32_t CFrame::platformKeyDown(const KeyCode& key) {
-  KeyCode k = key;
+int32_t CFrame::platformKeyDown(const CKeyCode& key) {
+  CKeyCode k = key;
   return onKeyDown(k);
 }
 
-int32_t CFrame::platformKeyUp(const KeyCode& key) {
-  KeyCode k = key;
+int32_t CFrame::platformKeyUp(const CKeyCode& key) {
+  CKeyCode k = key;
   return onKeyUp(k);
 }
 

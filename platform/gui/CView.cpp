@@ -46,8 +46,8 @@ bool CView::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const floa
   return axis == kMouseWheelAxisY ? onWheel(where, distance, buttons) : false;
 }
 
-int32_t CView::onKeyDown(KeyCode&) { return -1; }
-int32_t CView::onKeyUp(KeyCode&) { return -1; }
+int32_t CView::onKeyDown(CKeyCode&) { return -1; }
+int32_t CView::onKeyUp(CKeyCode&) { return -1; }
 
 void CView::setDirty(bool state) { dirty = state; }
 bool CView::isDirty() const { return dirty; }
@@ -98,7 +98,9 @@ bool CView::removed(CView*) {
   return true;
 }
 
-VSTGUIEditorInterface* CView::getEditor() const { return parentFrame != nullptr ? parentFrame->getEditor() : nullptr; }
+VSTGUIEditorInterface* CView::getEditor() const {
+  return parentFrame != nullptr ? parentFrame->getEditor() : nullptr;
+}
 
 CPoint& CView::localToFrame(CPoint& point) const {
   for (const CView* a = parentView; a != nullptr; a = a->parentView) point.offset(a->size.left, a->size.top);
@@ -106,7 +108,8 @@ CPoint& CView::localToFrame(CPoint& point) const {
 }
 
 CPoint& CView::frameToLocal(CPoint& point) const {
-  for (const CView* a = parentView; a != nullptr; a = a->parentView) point.offset(-a->size.left, -a->size.top);
+  for (const CView* a = parentView; a != nullptr; a = a->parentView)
+    point.offset(-a->size.left, -a->size.top);
   return point;
 }
 

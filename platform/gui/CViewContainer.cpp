@@ -119,7 +119,8 @@ bool CViewContainer::isChild(CView* view, bool deep) const {
   for (const CCView* n = firstNode; n != nullptr; n = n->next) {
     if (n->view == view) return true;
     if (deep)
-      if (auto* c = dynamic_cast<const CViewContainer*>(n->view); c != nullptr && c->isChild(view, true)) return true;
+      if (auto* c = dynamic_cast<const CViewContainer*>(n->view); c != nullptr && c->isChild(view, true))
+        return true;
   }
   return false;
 }

@@ -11,7 +11,8 @@ HeadlessWindow* HeadlessWindow::of(CFrame* frame) {
 bool HeadlessWindow::writePng(const std::string& path) const {
   CRect r;
   frame_->getSize(&r);
-  return VSTGUI::writePng(path.c_str(), frame_->getSurface(), r.width(), r.height(), frame_->getSurfaceStride());
+  return VSTGUI::writePng(path.c_str(), frame_->getSurface(), r.width(), r.height(),
+                          frame_->getSurfaceStride());
 }
 
 }  // namespace VSTGUI

@@ -35,12 +35,13 @@ class HeadlessWindow : public PlatformWindow {
     mouseDown(x, y, buttons);
     mouseUp(x, y, buttons);
   }
-  bool wheel(CCoord x, CCoord y, float distance, CButtonState buttons = 0, CMouseWheelAxis axis = kMouseWheelAxisY) {
+  bool wheel(CCoord x, CCoord y, float distance, CButtonState buttons = 0,
+             CMouseWheelAxis axis = kMouseWheelAxisY) {
     return frame_->platformWheel(CPoint(x, y), axis, distance, buttons);
   }
   void mouseLeave() { frame_->platformMouseExited(); }
-  int32_t keyDown(const KeyCode& key) { return frame_->platformKeyDown(key); }
-  int32_t keyUp(const KeyCode& key) { return frame_->platformKeyUp(key); }
+  int32_t keyDown(const CKeyCode& key) { return frame_->platformKeyDown(key); }
+  int32_t keyUp(const CKeyCode& key) { return frame_->platformKeyUp(key); }
   void idle() { frame_->idle(); }
 
   // 0xAARRGGBB of a frame pixel.

@@ -109,8 +109,8 @@ int32_t KitFont::measure(const char* utf8, float size) const {
   return static_cast<int32_t>(std::ceil(endX));
 }
 
-bool KitFont::rasterise(int32_t codepoint, float scale, float shiftX, std::vector<uint8_t>& scratch, int32_t& x0,
-                        int32_t& y0, int32_t& w, int32_t& h) const {
+bool KitFont::rasterise(int32_t codepoint, float scale, float shiftX, std::vector<uint8_t>& scratch,
+                        int32_t& x0, int32_t& y0, int32_t& w, int32_t& h) const {
   const stbtt_fontinfo* info = fontInfo(info_);
   int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
   stbtt_GetCodepointBitmapBoxSubpixel(info, codepoint, scale, scale, shiftX, 0, &ix0, &iy0, &ix1, &iy1);

@@ -19,7 +19,8 @@ class KitFont {
   // Advance of a UTF-8 text in pixels (kerning included), rounded up.
   int32_t measure(const char* utf8, float size) const;
 
-  // Calls `plot(x, y, coverage)` for every inked pixel of the text, the baseline's left end at (x0, baseline).
+  // Calls `plot(x, y, coverage)` for every inked pixel of the text, the baseline's left end at (x0,
+  // baseline).
   template <typename Plot>
   void render(const char* utf8, float size, int32_t x0, int32_t baseline, Plot&& plot) const;
 

@@ -1,14 +1,15 @@
 #include "platform/gui/X11Window.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/gui/CFrame.h"
+
+// Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace VSTGUI {
 
@@ -40,39 +41,75 @@ CButtonState buttonsOf(unsigned state) {
 
 CButtonState bitOfButton(int button) {
   switch (button) {
-    case Button1: return kLButton;
-    case Button2: return kMButton;
-    case Button3: return kRButton;
-    default: return 0;
+    case Button1:
+      return kLButton;
+    case Button2:
+      return kMButton;
+    case Button3:
+      return kRButton;
+    default:
+      return 0;
   }
 }
 
-KeyCode keyOf(XKeyEvent* event) {
+CKeyCode keyOf(XKeyEvent* event) {
   char text[8] = {};
   KeySym sym = 0;
   const int n = XLookupString(event, text, sizeof text, &sym, nullptr);
-  KeyCode key;
+  CKeyCode key;
   if (event->state & ShiftMask) key.modifier |= kKeyModifierShift;
   if (event->state & Mod1Mask) key.modifier |= kKeyModifierAlternate;
   if (event->state & ControlMask) key.modifier |= kKeyModifierControl;
   if (event->state & Mod4Mask) key.modifier |= kKeyModifierCommand;
   switch (sym) {
-    case XK_BackSpace: key.virt = kVKeyBack; break;
-    case XK_Tab: case XK_ISO_Left_Tab: key.virt = kVKeyTab; break;
-    case XK_Return: key.virt = kVKeyReturn; break;
-    case XK_Escape: key.virt = kVKeyEscape; break;
-    case XK_space: key.virt = kVKeySpace; break;
-    case XK_End: key.virt = kVKeyEnd; break;
-    case XK_Home: key.virt = kVKeyHome; break;
-    case XK_Left: key.virt = kVKeyLeft; break;
-    case XK_Up: key.virt = kVKeyUp; break;
-    case XK_Right: key.virt = kVKeyRight; break;
-    case XK_Down: key.virt = kVKeyDown; break;
-    case XK_Page_Up: key.virt = kVKeyPageUp; break;
-    case XK_Page_Down: key.virt = kVKeyPageDown; break;
-    case XK_KP_Enter: key.virt = kVKeyEnter; break;
-    case XK_Delete: key.virt = kVKeyDelete; break;
-    default: break;
+    case XK_BackSpace:
+      key.virt = kVKeyBack;
+      break;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+      key.virt = kVKeyTab;
+      break;
+    case XK_Return:
+      key.virt = kVKeyReturn;
+      break;
+    case XK_Escape:
+      key.virt = kVKeyEscape;
+      break;
+    case XK_space:
+      key.virt = kVKeySpace;
+      break;
+    case XK_End:
+      key.virt = kVKeyEnd;
+      break;
+    case XK_Home:
+      key.virt = kVKeyHome;
+      break;
+    case XK_Left:
+      key.virt = kVKeyLeft;
+      break;
+    case XK_Up:
+      key.virt = kVKeyUp;
+      break;
+    case XK_Right:
+      key.virt = kVKeyRight;
+      break;
+    case XK_Down:
+      key.virt = kVKeyDown;
+      break;
+    case XK_Page_Up:
+      key.virt = kVKeyPageUp;
+      break;
+    case XK_Page_Down:
+      key.virt = kVKeyPageDown;
+      break;
+    case XK_KP_Enter:
+      key.virt = kVKeyEnter;
+      break;
+    case XK_Delete:
+      key.virt = kVKeyDelete;
+      break;
+    default:
+      break;
   }
   if (key.virt == kVKeyNone && n == 1 && static_cast<unsigned char>(text[0]) >= 0x20) {
     key.character = static_cast<unsigned char>(text[0]);
@@ -129,8 +166,9 @@ std::unique_ptr<X11Window> X11Window::open(CFrame* frame, const PlatformParent& 
   impl->width = size.width();
   impl->height = size.height();
   const Window parentWindow = parent.x11ParentWindow != 0 ? parent.x11ParentWindow : impl->root;
-  const Window w = XCreateSimpleWindow(d, parentWindow, 0, 0, std::max(1, impl->width), std::max(1, impl->height),
-                                       0, BlackPixel(d, impl->screen), BlackPixel(d, impl->screen));
+  const Window w =
+      XCreateSimpleWindow(d, parentWindow, 0, 0, std::max(1, impl->width), std::max(1, impl->height), 0,
+                          BlackPixel(d, impl->screen), BlackPixel(d, impl->screen));
   XSync(d, False);
   if (w == 0) return nullptr;
   XStoreName(d, w, parent.title != nullptr ? parent.title : "");
@@ -196,8 +234,8 @@ void X11Window::present(const CRect& rect) {
   char* data = reinterpret_cast<char*>(frame_->getSurface());
   if (!impl_->directLayout) {
     // Other visuals get the picture translated pixel by pixel into their own masks.
-    XImage* probe = XCreateImage(d, impl_->visual, impl_->depth, ZPixmap, 0, nullptr, impl_->width, impl_->height,
-                                 32, 0);
+    XImage* probe =
+        XCreateImage(d, impl_->visual, impl_->depth, ZPixmap, 0, nullptr, impl_->width, impl_->height, 32, 0);
     if (probe == nullptr) return;
     impl_->converted.assign(std::size_t(probe->bytes_per_line / 4 + 1) * impl_->height, 0);
     probe->data = reinterpret_cast<char*>(impl_->converted.data());
@@ -223,8 +261,8 @@ void X11Window::present(const CRect& rect) {
     XFlush(d);
     return;
   }
-  XImage* image = XCreateImage(d, impl_->visual, impl_->depth, ZPixmap, 0, data, impl_->width, impl_->height, 32,
-                               stride);
+  XImage* image =
+      XCreateImage(d, impl_->visual, impl_->depth, ZPixmap, 0, data, impl_->width, impl_->height, 32, stride);
   if (image == nullptr) return;
   XPutImage(d, window_, impl_->gc, image, r.left, r.top, r.left, r.top, r.width(), r.height());
   image->data = nullptr;  // the pixels belong to the frame
@@ -307,7 +345,8 @@ bool X11Window::queryCursor(CPoint& position) {
   Window rootReturn = 0, childReturn = 0;
   int rootX = 0, rootY = 0, winX = 0, winY = 0;
   unsigned mask = 0;
-  if (!XQueryPointer(impl_->display, impl_->root, &rootReturn, &childReturn, &rootX, &rootY, &winX, &winY, &mask))
+  if (!XQueryPointer(impl_->display, impl_->root, &rootReturn, &childReturn, &rootX, &rootY, &winX, &winY,
+                     &mask))
     return false;
   position = CPoint(rootX, rootY);
   return true;

@@ -401,3 +401,44 @@ TEST(AAXHostInstance, EditorOpensInContainerAndGetsTheHostTimer) {
   instance->destroyEditor();
   EXPECT_EQ(instance->editor(), nullptr);
 }
+
+TEST(AAXHostInstance, AutomationPostedFromTheTimerReachesTheNextBlock) {
+  auto lib = loadFake();
+  auto instance = makeInstance(lib, AAX_StemFormat_Mono, 48000, 480);
+  ASSERT_TRUE(instance);
+  // The effect's own timer work asks the host for a new gain, as a user-interface timer entry would.
+  instance->setTimerCallback([&] {
+    AAX_IEffectParameters& p = instance->parameters();
+    p.TouchParameter("gain");
+    p.SetParameterNormalizedValue("gain", 0.25);
+    p.ReleaseParameter("gain");
+  });
+  std::vector<float> buffer(960, 1.0f);
+  float* io = buffer.data();
+  instance->render(&io, &io, 960);
+  EXPECT_EQ(buffer[479], 1.0f);  // unity until the first tick
+  EXPECT_EQ(buffer[480], 0.5f);  // the tick's request was delivered before the second block
+  EXPECT_EQ(instance->automation().events().size(), 6u);
+}
+
+TEST(AAXHostLibrary, EntryPointsRefuseBadArguments) {
+  auto lib = loadFake();
+  ASSERT_TRUE(lib);
+  auto version = reinterpret_cast<ACFGetSDKVersionProc>(lib->symbol("ACFGetSDKVersion"));
+  auto component = reinterpret_cast<ACFRegisterComponentProc>(lib->symbol("ACFRegisterComponent"));
+  auto factory = reinterpret_cast<ACFGetClassFactoryProc>(lib->symbol("ACFGetClassFactory"));
+  auto plugin = reinterpret_cast<ACFRegisterPluginProc>(lib->symbol("ACFRegisterPlugin"));
+  ASSERT_TRUE(version && component && factory && plugin);
+  EXPECT_EQ(version(nullptr), AAX_ERROR_NULL_ARGUMENT);
+  EXPECT_EQ(plugin(nullptr, nullptr), AAX_ERROR_NULL_ARGUMENT);
+  const AAX_SEffectDescription* effect = reinterpret_cast<const AAX_SEffectDescription*>(1);
+  EXPECT_EQ(component(nullptr, 1, &effect), AAX_ERROR_MISSING_OBJECT);
+  EXPECT_EQ(effect, nullptr);
+  EXPECT_EQ(component(nullptr, 0, nullptr), AAX_ERROR_NULL_ARGUMENT);
+  const AAX_SProcEntry* entry = nullptr;
+  EXPECT_EQ(factory(nullptr, nullptr, 0, &entry), AAX_ERROR_NULL_ARGUMENT);
+  EXPECT_EQ(factory(nullptr, kFakeGainEffectID, 9, &entry), AAX_ERROR_MISSING_OBJECT);
+  EXPECT_EQ(factory(nullptr, kFakeGainEffectID, AAX_ProcPtrID_EffectParameters, &entry), AAX_SUCCESS);
+  ASSERT_TRUE(entry);
+  EXPECT_TRUE(entry->createParameters);
+}

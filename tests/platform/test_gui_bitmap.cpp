@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/TestSupport.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CDrawContext.h"
+#include "support/TestSupport.h"
 
 using namespace VSTGUI;
 
@@ -119,7 +119,8 @@ TEST(GuiPng, CorruptSuiteImagesAndBrokenDataGiveABitmapWithoutPixels) {
 
   // A valid file cut short, an empty buffer and a null buffer fail the same way.
   const std::vector<uint8_t> good = readFile(suite() / "basn6a08.png");
-  for (std::size_t length : {std::size_t(0), std::size_t(7), std::size_t(33), good.size() / 2, good.size() - 13}) {
+  for (std::size_t length :
+       {std::size_t(0), std::size_t(7), std::size_t(33), good.size() / 2, good.size() - 13}) {
     SCOPED_TRACE(length);
     CBitmap bitmap(good.data(), length);
     EXPECT_FALSE(bitmap.isLoaded());
@@ -144,7 +145,7 @@ namespace {
 // A 3 x 2 source whose pixels are all different and premultiplied.
 CBitmap* makeSource() {
   auto* b = new CBitmap(3, 2);
-  const uint8_t px[6][4] = {{10, 20, 30, 255}, {40, 50, 60, 255}, {0, 0, 0, 0},
+  const uint8_t px[6][4] = {{10, 20, 30, 255}, {40, 50, 60, 255},    {0, 0, 0, 0},
                             {64, 32, 16, 128}, {100, 100, 100, 200}, {1, 2, 3, 255}};
   for (int i = 0; i < 6; ++i)
     for (int c = 0; c < 4; ++c) b->getBits()[4 * i + c] = px[i][c];
@@ -218,7 +219,8 @@ TEST(GuiBitmapDraw, BlitsAreClippedToSourceDestinationAndClip) {
       {"rectangle larger than the source", CRect(0, 0, 5, 4), CPoint(0, 0), CRect(0, 0, 5, 4), 6},
       {"offset into the source", CRect(0, 0, 5, 4), CPoint(1, 1), CRect(0, 0, 5, 4), 2},
       {"offset past the source", CRect(0, 0, 5, 4), CPoint(3, 0), CRect(0, 0, 5, 4), 0},
-      {"negative offset starts inside the rectangle", CRect(0, 0, 5, 4), CPoint(-4, -3), CRect(0, 0, 5, 4), 1},
+      {"negative offset starts inside the rectangle", CRect(0, 0, 5, 4), CPoint(-4, -3), CRect(0, 0, 5, 4),
+       1},
       {"rectangle hanging off every edge", CRect(-2, -1, 9, 9), CPoint(0, 0), CRect(0, 0, 5, 4), 1},
       {"rectangle far outside", CRect(100, 100, 200, 200), CPoint(0, 0), CRect(0, 0, 5, 4), 0},
       {"clip narrower than the rectangle", CRect(0, 0, 3, 2), CPoint(0, 0), CRect(1, 0, 2, 4), 2},

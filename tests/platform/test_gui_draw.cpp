@@ -81,7 +81,8 @@ TEST(GuiDraw, StrokedRectangleOutlinesThePixelsInsideItOnce) {
   const uint32_t edge = s.word(2, 3);
   EXPECT_NE(edge, kClear);
   // Corners and edges blended exactly once, the inside and the pixels at right/bottom untouched.
-  for (CPoint p : {CPoint(6, 3), CPoint(2, 7), CPoint(6, 7), CPoint(4, 3), CPoint(2, 5), CPoint(6, 5), CPoint(4, 7)})
+  for (CPoint p :
+       {CPoint(6, 3), CPoint(2, 7), CPoint(6, 7), CPoint(4, 3), CPoint(2, 5), CPoint(6, 5), CPoint(4, 7)})
     EXPECT_EQ(s.word(p.h, p.v), edge) << p.h << "," << p.v;
   EXPECT_EQ(s.word(4, 5), kClear);
   EXPECT_EQ(s.countChanged(kClear), 2 * 5 + 2 * 3);
@@ -117,7 +118,10 @@ TEST(GuiDraw, LinesPaintFromTheFirstPointUpToTheLast) {
       {"horizontal", CPoint(2, 3), CPoint(6, 3), {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},
       {"vertical upwards", CPoint(1, 6), CPoint(1, 3), {{1, 6}, {1, 5}, {1, 4}}},
       {"diagonal", CPoint(0, 0), CPoint(3, 3), {{0, 0}, {1, 1}, {2, 2}}},
-      {"shallow slope, ties rounded down the line", CPoint(0, 0), CPoint(4, 2), {{0, 0}, {1, 1}, {2, 1}, {3, 2}}},
+      {"shallow slope, ties rounded down the line",
+       CPoint(0, 0),
+       CPoint(4, 2),
+       {{0, 0}, {1, 1}, {2, 1}, {3, 2}}},
       {"zero length", CPoint(4, 4), CPoint(4, 4), {}},
       {"clipped at the left edge", CPoint(-5, 2), CPoint(2, 2), {{0, 2}, {1, 2}}},
   };

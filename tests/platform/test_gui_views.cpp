@@ -49,7 +49,7 @@ class Probe : public CControl {
     note("wheel" + std::to_string(static_cast<int>(distance)), p);
     return wheel;
   }
-  int32_t onKeyDown(KeyCode& key) override {
+  int32_t onKeyDown(CKeyCode& key) override {
     log_->push_back(name_ + ":key" + std::to_string(key.character));
     return keyResult;
   }
@@ -88,7 +88,8 @@ class Probe : public CControl {
 };
 
 // Frame 100 x 100 (headless):
-//   a (0,0)-(60,60), b (40,40)-(100,100) above a, container c (0,60)-(50,100) above b holding d (0,0)-(50,40).
+//   a (0,0)-(60,60), b (40,40)-(100,100) above a, container c (0,60)-(50,100) above b holding d
+//   (0,0)-(50,40).
 struct Scene {
   Scene() : frame(CRect(0, 0, 100, 100), nullptr, nullptr), window(HeadlessWindow::of(&frame)) {
     a = new Probe("a", CRect(0, 0, 60, 60), &log);
@@ -125,15 +126,26 @@ TEST(GuiRouting, MouseDownGoesToTheTopMostHitViewAndFallsThroughOnNotHandled) {
   };
   const Case cases[] = {
       {"top view takes it", {50, 50}, [](Scene&) {}, {"b:down@50,50"}},
-      {"not handled falls through", {50, 50}, [](Scene& s) { s.b->down = kMouseEventNotHandled; },
+      {"not handled falls through",
+       {50, 50},
+       [](Scene& s) { s.b->down = kMouseEventNotHandled; },
        {"b:down@50,50", "a:down@50,50"}},
-      {"not implemented falls through", {50, 50}, [](Scene& s) { s.b->down = kMouseEventNotImplemented; },
+      {"not implemented falls through",
+       {50, 50},
+       [](Scene& s) { s.b->down = kMouseEventNotImplemented; },
        {"b:down@50,50", "a:down@50,50"}},
-      {"handled without moves stops", {50, 50},
-       [](Scene& s) { s.b->down = kMouseDownEventHandledButDontNeedMovedOrUpEvents; }, {"b:down@50,50"}},
+      {"handled without moves stops",
+       {50, 50},
+       [](Scene& s) { s.b->down = kMouseDownEventHandledButDontNeedMovedOrUpEvents; },
+       {"b:down@50,50"}},
       {"invisible view is skipped", {50, 50}, [](Scene& s) { s.b->setVisible(false); }, {"a:down@50,50"}},
-      {"mouse-disabled view is skipped", {50, 50}, [](Scene& s) { s.b->setMouseEnabled(false); }, {"a:down@50,50"}},
-      {"empty mouse area is skipped", {50, 50}, [](Scene& s) { s.b->setMouseableArea(CRect()); },
+      {"mouse-disabled view is skipped",
+       {50, 50},
+       [](Scene& s) { s.b->setMouseEnabled(false); },
+       {"a:down@50,50"}},
+      {"empty mouse area is skipped",
+       {50, 50},
+       [](Scene& s) { s.b->setMouseableArea(CRect()); },
        {"a:down@50,50"}},
       {"child of a container gets local coordinates", {10, 70}, [](Scene&) {}, {"d:down@10,10"}},
       {"hidden container hides its children", {10, 70}, [](Scene& s) { s.c->setVisible(false); }, {}},
@@ -163,12 +175,18 @@ TEST(GuiRouting, HandledCapturesMovesAndMouseUpWhileOtherResultsDoNot) {
     Log expected;
   };
   const Case cases[] = {
-      {"handled captures until mouse-up, the hover follows after it", kMouseEventHandled, kMouseEventHandled,
+      {"handled captures until mouse-up, the hover follows after it",
+       kMouseEventHandled,
+       kMouseEventHandled,
        {"a:down@10,10", "a:move@90,90", "a:move@95,5", "a:up@95,5", "a:exit@95,5"}},
-      {"a move answered not handled ends the capture", kMouseEventHandled, kMouseEventNotHandled,
+      {"a move answered not handled ends the capture",
+       kMouseEventHandled,
+       kMouseEventNotHandled,
        {"a:down@10,10", "a:move@90,90", "a:exit@90,90", "b:enter@90,90", "b:exit@95,5"}},
-      {"handled without moves is not captured", kMouseDownEventHandledButDontNeedMovedOrUpEvents,
-       kMouseEventHandled, {"a:down@10,10", "a:exit@90,90", "b:enter@90,90", "b:exit@95,5"}},
+      {"handled without moves is not captured",
+       kMouseDownEventHandledButDontNeedMovedOrUpEvents,
+       kMouseEventHandled,
+       {"a:down@10,10", "a:exit@90,90", "b:enter@90,90", "b:exit@95,5"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,7 +211,8 @@ TEST(GuiRouting, HoverEntersAndExitsTheDeepestViewUnderThePointer) {
   s.window->mouseMove(20, 20);
   s.window->mouseMove(50, 50);
   s.window->mouseMove(10, 70);
-  EXPECT_EQ(s.take(), (Log{"a:enter@10,10", "a:exit@50,50", "b:enter@50,50", "b:exit@10,70", "d:enter@10,10"}));
+  EXPECT_EQ(s.take(),
+            (Log{"a:enter@10,10", "a:exit@50,50", "b:enter@50,50", "b:exit@10,70", "d:enter@10,10"}));
   EXPECT_EQ(s.frame.getHoverView(), s.d);
   s.window->mouseLeave();
   EXPECT_EQ(s.take(), Log{"d:exit@10,10"});
@@ -218,7 +237,9 @@ TEST(GuiRouting, FocusIsClearedByAClickOutsideAndLooseFocusCannotRecurse) {
   s.take();
   s.window->click(80, 80);  // outside: cleared before b sees the click
   Log got = s.take();
-  std::erase_if(got, [](const std::string& e) { return e.find("enter") != std::string::npos || e.find("exit") != std::string::npos; });
+  std::erase_if(got, [](const std::string& e) {
+    return e.find("enter") != std::string::npos || e.find("exit") != std::string::npos;
+  });
   ASSERT_GE(got.size(), 2u);
   EXPECT_EQ(got[0], "a:unfocus");
   EXPECT_EQ(got[1], "b:down@80,80");
@@ -248,18 +269,30 @@ TEST(GuiRouting, WheelGoesToTheViewUnderThePointerAndFallsThrough) {
   };
   const Case cases[] = {
       {"top view", {50, 50}, [](Scene&) {}, kMouseWheelAxisY, true, {"b:wheel2@50,50"}},
-      {"refused falls to the view below", {50, 50}, [](Scene& s) { s.b->wheel = false; }, kMouseWheelAxisY, true,
+      {"refused falls to the view below",
+       {50, 50},
+       [](Scene& s) { s.b->wheel = false; },
+       kMouseWheelAxisY,
+       true,
        {"b:wheel2@50,50", "a:wheel2@50,50"}},
-      {"inside a container, local point", {10, 70}, [](Scene&) {}, kMouseWheelAxisY, true, {"d:wheel2@10,10"}},
+      {"inside a container, local point",
+       {10, 70},
+       [](Scene&) {},
+       kMouseWheelAxisY,
+       true,
+       {"d:wheel2@10,10"}},
       {"hidden container", {10, 70}, [](Scene& s) { s.c->setVisible(false); }, kMouseWheelAxisY, false, {}},
       {"horizontal axis is not the vertical handler's", {10, 10}, [](Scene&) {}, kMouseWheelAxisX, false, {}},
       {"nothing under the pointer", {90, 10}, [](Scene&) {}, kMouseWheelAxisY, false, {}},
-      {"not while a view holds the mouse", {50, 50},
+      {"not while a view holds the mouse",
+       {50, 50},
        [](Scene& s) {
          s.window->mouseDown(10, 10);
          s.take();
        },
-       kMouseWheelAxisY, false, {}},
+       kMouseWheelAxisY,
+       false,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,7 +307,9 @@ TEST(GuiRouting, ModalViewTakesMouseWheelAndKeysAlone) {
   Scene s;
   auto* modal = new Probe("m", CRect(20, 20, 40, 40), &s.log);
   ASSERT_TRUE(s.frame.setModalView(modal));
-  EXPECT_FALSE(s.frame.setModalView(new Probe("n", CRect(0, 0, 1, 1), &s.log)) && false);
+  auto* second = new Probe("n", CRect(0, 0, 1, 1), &s.log);
+  EXPECT_FALSE(s.frame.setModalView(second));  // one modal view at a time
+  second->forget();
   s.take();
   s.window->mouseDown(80, 80);
   s.window->mouseUp(80, 80);
@@ -283,7 +318,7 @@ TEST(GuiRouting, ModalViewTakesMouseWheelAndKeysAlone) {
   EXPECT_EQ(s.take(), (Log{"m:enter@25,25", "m:down@25,25", "m:up@25,25"}));
   s.window->wheel(90, 90, 1.f);
   EXPECT_EQ(s.take(), Log{"m:wheel1@90,90"});
-  KeyCode key;
+  CKeyCode key;
   key.character = 'x';
   EXPECT_EQ(s.window->keyDown(key), 1);
   EXPECT_EQ(s.take(), Log{"m:key120"});
@@ -300,7 +335,7 @@ TEST(GuiRouting, ModalViewTakesMouseWheelAndKeysAlone) {
 
 TEST(GuiRouting, KeysGoToTheFocusViewFirst) {
   Scene s;
-  KeyCode key;
+  CKeyCode key;
   key.character = 'q';
   EXPECT_EQ(s.window->keyDown(key), -1);
   s.frame.setFocusView(s.d);
@@ -479,7 +514,8 @@ class RecordingEditor : public VSTGUIEditorInterface {
 class RecordingListener : public CControlListener {
  public:
   void valueChanged(CControl* control) override {
-    events.push_back("changed" + std::to_string(control->getTag()) + "=" + std::to_string(control->getValue()));
+    events.push_back("changed" + std::to_string(control->getTag()) + "=" +
+                     std::to_string(control->getValue()));
   }
   void controlBeginEdit(CControl*) override { events.push_back("listenerBegin"); }
   void controlEndEdit(CControl*) override { events.push_back("listenerEnd"); }
@@ -516,7 +552,8 @@ TEST(GuiControl, EditGesturesReachTheEditorThroughTheFrameAndDefaultsNeedControl
   EXPECT_TRUE(control->checkDefaultValue(kControl | kLButton));
   EXPECT_FLOAT_EQ(control->getValue(), 0.75f);
   EXPECT_EQ(editor.events, (std::vector<std::string>{"begin42", "end42"}));
-  EXPECT_EQ(listener.events, (std::vector<std::string>{"listenerBegin", "changed42=0.750000", "listenerEnd"}));
+  EXPECT_EQ(listener.events,
+            (std::vector<std::string>{"listenerBegin", "changed42=0.750000", "listenerEnd"}));
 
   // A second reset finds the value unchanged and tells the listener nothing new.
   control->setDirty(false);
@@ -550,8 +587,13 @@ TEST(GuiControl, TypesCopiesAndReferenceCounts) {
   };
   const Case cases[] = {
       {"view", [] { return new CView(CRect(0, 0, 1, 1)); }, {"CView"}, {"CControl", "CViewContainer", ""}},
-      {"control", [] { return new CControl(CRect(0, 0, 1, 1)); }, {"CControl", "CView"}, {"CViewContainer", "CKnob"}},
-      {"container", [] { return new CViewContainer(CRect(0, 0, 1, 1), nullptr); }, {"CViewContainer", "CView"},
+      {"control",
+       [] { return new CControl(CRect(0, 0, 1, 1)); },
+       {"CControl", "CView"},
+       {"CViewContainer", "CKnob"}},
+      {"container",
+       [] { return new CViewContainer(CRect(0, 0, 1, 1), nullptr); },
+       {"CViewContainer", "CView"},
        {"CControl", "CFrame"}},
   };
   for (const Case& c : cases) {

@@ -255,6 +255,12 @@ AAX_Result Instance::setChunk(const Chunk& chunk) {
   return result;
 }
 
+void Instance::setTransport(const TransportState& state) {
+  transport_.state = state;
+  anchorTicks_ = state.tickPosition;
+  playedSinceAnchor_ = 0;
+}
+
 void Instance::queueMidi(const AAX_CMidiPacket& packet) { queuedMidi_.push_back(packet); }
 
 void Instance::render(const float* const* inputs, float* const* outputs, int32_t frames) {
@@ -301,10 +307,11 @@ void Instance::renderBlock(const float* const* inputs, float* const* outputs, in
   TransportState& t = transport_.state;
   t.samplePosition += frames;
   if (t.playing && t.tempo > 0) {
-    tickRemainder_ += frames * (t.tempo / 60.0) * double(AAX_TicksPerQuarterNote) / sampleRate_;
-    const double whole = std::floor(tickRemainder_);
-    t.tickPosition += static_cast<int64_t>(whole);
-    tickRemainder_ -= whole;
+    // From the position last set, so the ticks do not depend on how the render was split into calls.
+    playedSinceAnchor_ += frames;
+    t.tickPosition =
+        anchorTicks_ + static_cast<int64_t>(std::floor(double(playedSinceAnchor_) * (t.tempo / 60.0) *
+                                                       double(AAX_TicksPerQuarterNote) / sampleRate_));
   }
   rendered_ += frames;
   deliverAutomation();

@@ -7,6 +7,10 @@
 // each host call that can cause them: setParameter, setChunk, each rendered block and each timer call.
 // The timer callback runs once per 10 ms of rendered audio, after the block that completes it, so an
 // offline render drives the effect's user-interface timer deterministically.
+//
+// An Instance is driven from one thread: between render blocks it also does what a host's user-interface
+// thread would (timer, automation delivery), never while the render callback runs. The parameters object
+// itself may still be called from other threads, as hosts do.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,7 +83,7 @@ class Instance {
   AAX_Result setChunk(const Chunk& chunk);
 
   // ---- rendering ----
-  void setTransport(const TransportState& state) { transport_.state = state; }
+  void setTransport(const TransportState& state);
   // While playing, the transport's positions advance with the rendered samples.
   const TransportState& transport() const { return transport_.state; }
   // A packet for the next render call; its timestamp is the offset from that call's first sample (later
@@ -144,7 +148,8 @@ class Instance {
   std::function<void()> timer_;
   int64_t rendered_ = 0;
   int64_t timerTicks_ = 0;
-  double tickRemainder_ = 0;
+  int64_t anchorTicks_ = 0;        // tick position when the transport was last set
+  int64_t playedSinceAnchor_ = 0;  // samples played since
 };
 
 }  // namespace aaxhost

@@ -1,0 +1,324 @@
+// The X11 back end under a private Xvfb server: the window shows exactly the headless frame's picture,
+// input sent through the server reaches the views, and the cursor services drive the real pointer.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "DemoScene.h"
+#include "platform/gui/HeadlessWindow.h"
+#include "platform/gui/PlatformServices.h"
+#include "platform/gui/X11Window.h"
+
+// Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace VSTGUI;
+
+namespace {
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+
+// Starts `Xvfb :N` on the first free display number and stops it again.
+class PrivateXServer {
+ public:
+  PrivateXServer() {
+    for (int n = 57; n < 120 && display_.empty(); ++n) {
+      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+          std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+        continue;
+      const std::string name = ":" + std::to_string(n);
+      const pid_t pid = fork();
+      if (pid < 0) return;
+      if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execl(kXvfb, kXvfb, name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
+              static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      for (int tries = 0; tries < 100; ++tries) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) break;  // the number was taken after all
+        if (Display* d = XOpenDisplay(name.c_str())) {
+          XCloseDisplay(d);
+          pid_ = pid;
+          display_ = name;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (display_.empty()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  }
+  ~PrivateXServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Reads a window's pixels as 0xAARRGGBB with alpha 255, through a connection of its own.
+std::vector<uint32_t> screenshot(Display* d, unsigned long window, int w, int h) {
+  std::vector<uint32_t> out;
+  XImage* image = XGetImage(d, window, 0, 0, w, h, AllPlanes, ZPixmap);
+  if (image == nullptr) return out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      out.push_back(0xFF000000u | (p & 0xFFFFFFu));
+    }
+  XDestroyImage(image);
+  return out;
+}
+
+void pumpUntil(CFrame& frame, const std::function<bool()>& done) {
+  for (int i = 0; i < 300 && !done(); ++i) {
+    frame.idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  frame.idle();
+}
+
+void sendButton(Display* d, unsigned long window, unsigned button, int x, int y, bool press,
+                unsigned state = 0) {
+  XEvent e{};
+  e.type = press ? ButtonPress : ButtonRelease;
+  e.xbutton.window = window;
+  e.xbutton.button = button;
+  e.xbutton.x = x;
+  e.xbutton.y = y;
+  e.xbutton.state = state;
+  e.xbutton.same_screen = True;
+  XSendEvent(d, window, False, press ? ButtonPressMask : ButtonReleaseMask, &e);
+  XFlush(d);
+}
+
+}  // namespace
+
+TEST(GuiX11, WindowShowsTheHeadlessPictureAndTakesInputThroughTheServer) {
+  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  PrivateXServer server;
+  ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
+
+  CFrame headless(CRect(0, 0, kitdemo::kWidth, kitdemo::kHeight), nullptr, nullptr);
+  kitdemo::buildScene(headless);
+  headless.idle();
+
+  PlatformParent parent;
+  parent.kind = PlatformParent::kX11;
+  parent.x11Display = server.display().c_str();
+  {
+    CFrame frame(CRect(0, 0, kitdemo::kWidth, kitdemo::kHeight), &parent, nullptr);
+    auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
+    ASSERT_NE(x11, nullptr);
+    EXPECT_STREQ(x11->kind(), "x11");
+    kitdemo::buildScene(frame);
+    pumpUntil(frame, [x11] { return x11->isExposed(); });
+    ASSERT_TRUE(x11->isExposed());
+
+    Display* viewer = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(viewer, nullptr);
+    XSync(viewer, False);
+    std::vector<uint32_t> shot = screenshot(viewer, x11->windowId(), kitdemo::kWidth, kitdemo::kHeight);
+    ASSERT_EQ(shot.size(), std::size_t(kitdemo::kWidth) * kitdemo::kHeight);
+    int differing = 0;
+    for (CCoord y = 0; y < kitdemo::kHeight; ++y)
+      for (CCoord x = 0; x < kitdemo::kWidth; ++x)
+        differing += shot[std::size_t(y) * kitdemo::kWidth + x] != (headless.getPixel(x, y) | 0xFF000000u);
+    EXPECT_EQ(differing, 0);
+
+    // A click on the toggle and a wheel step on the slider, sent through the server.
+    sendButton(viewer, x11->windowId(), Button1, 120, 55, true);
+    sendButton(viewer, x11->windowId(), Button1, 120, 55, false, Button1Mask);
+    sendButton(viewer, x11->windowId(), Button4, 45, 120, true);
+    sendButton(viewer, x11->windowId(), Button4, 45, 120, false);
+    pumpUntil(frame, [&frame] { return frame.getPixel(100, 45) != 0xFF141418u; });
+    EXPECT_EQ(frame.getPixel(100, 45), 0xFF5785A6u);  // toggle on
+    // 0.5 + 0.05: the fill grows from row 100 to row 160 - 66 = 94.
+    EXPECT_EQ(frame.getPixel(45, 96), 0xFF5785A6u);
+    XSync(viewer, False);
+    shot = screenshot(viewer, x11->windowId(), kitdemo::kWidth, kitdemo::kHeight);
+    EXPECT_EQ(shot[std::size_t(45) * kitdemo::kWidth + 100], 0xFF5785A6u);
+
+    // While the window is open the cursor services move the real pointer and read the real desktop.
+    platformServices().setCursorPos(CPoint(100, 120));
+    EXPECT_EQ(platformServices().getCursorPos(), CPoint(100, 120));
+    EXPECT_EQ(platformServices().getDesktopSize(), CPoint(640, 480));
+    EXPECT_EQ(platformServices().showCursor(false), -1);
+    EXPECT_EQ(platformServices().showCursor(true), 0);
+    XCloseDisplay(viewer);
+  }
+  // A display that cannot be reached leaves a working headless frame.
+  PlatformParent nowhere;
+  nowhere.kind = PlatformParent::kX11;
+  nowhere.x11Display = ":4099";
+  CFrame fallback(CRect(0, 0, 10, 10), &nowhere, nullptr);
+  EXPECT_STREQ(fallback.getPlatformWindow()->kind(), "headless");
+}
+
+namespace {
+
+// Covers the whole frame and writes down what arrives, with the kit's bits.
+class Recorder : public CView {
+ public:
+  explicit Recorder(const CRect& r) : CView(r) {}
+  CMouseEventResult onMouseDown(CPoint& p, const CButtonState& b) override {
+    events.push_back("down " + std::to_string(b) + " @" + std::to_string(p.h) + "," + std::to_string(p.v));
+    return kMouseEventHandled;
+  }
+  CMouseEventResult onMouseMoved(CPoint& p, const CButtonState& b) override {
+    events.push_back("move " + std::to_string(b) + " @" + std::to_string(p.h) + "," + std::to_string(p.v));
+    return kMouseEventHandled;
+  }
+  CMouseEventResult onMouseUp(CPoint&, const CButtonState& b) override {
+    events.push_back("up " + std::to_string(b));
+    return kMouseEventHandled;
+  }
+  CMouseEventResult onMouseExited(CPoint&, const CButtonState&) override {
+    events.push_back("exit");
+    return kMouseEventHandled;
+  }
+  bool onWheel(const CPoint&, const CMouseWheelAxis& axis, const float& distance,
+               const CButtonState&) override {
+    events.push_back(std::string(axis == kMouseWheelAxisY ? "wheelY " : "wheelX ") +
+                     std::to_string(static_cast<int>(distance)));
+    return true;
+  }
+  int32_t onKeyDown(CKeyCode& key) override {
+    events.push_back("key " + std::to_string(key.character) + " " + std::to_string(key.virt) + " " +
+                     std::to_string(key.modifier));
+    return 1;
+  }
+  std::vector<std::string> events;
+};
+
+void sendKey(Display* d, unsigned long window, KeySym sym, unsigned state) {
+  XEvent e{};
+  e.type = KeyPress;
+  e.xkey.display = d;
+  e.xkey.window = window;
+  e.xkey.keycode = XKeysymToKeycode(d, sym);
+  e.xkey.state = state;
+  e.xkey.same_screen = True;
+  XSendEvent(d, window, False, KeyPressMask, &e);
+  XFlush(d);
+}
+
+void sendMotion(Display* d, unsigned long window, int x, int y, unsigned state) {
+  XEvent e{};
+  e.type = MotionNotify;
+  e.xmotion.window = window;
+  e.xmotion.x = x;
+  e.xmotion.y = y;
+  e.xmotion.state = state;
+  e.xmotion.same_screen = True;
+  XSendEvent(d, window, False, PointerMotionMask, &e);
+  XFlush(d);
+}
+
+void sendLeave(Display* d, unsigned long window) {
+  XEvent e{};
+  e.type = LeaveNotify;
+  e.xcrossing.window = window;
+  e.xcrossing.mode = NotifyNormal;
+  XSendEvent(d, window, False, LeaveWindowMask, &e);
+  XFlush(d);
+}
+
+}  // namespace
+
+TEST(GuiX11, ButtonsModifiersWheelAxesKeysAndDoubleClicksArriveAsKitValues) {
+  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  PrivateXServer server;
+  ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
+  FakePlatformServices clock;  // double clicks are timed by the services' clock
+  ScopedPlatformServices scope(&clock);
+
+  PlatformParent parent;
+  parent.kind = PlatformParent::kX11;
+  parent.x11Display = server.display().c_str();
+  CFrame frame(CRect(0, 0, 100, 80), &parent, nullptr);
+  auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
+  ASSERT_NE(x11, nullptr);
+  auto* recorder = new Recorder(CRect(0, 0, 100, 80));
+  frame.addView(recorder);
+  pumpUntil(frame, [x11] { return x11->isExposed(); });
+  Display* d = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(d, nullptr);
+  const unsigned long w = x11->windowId();
+
+  clock.ticks = 1000;
+  sendButton(d, w, Button1, 10, 20, true, ShiftMask | ControlMask);
+  sendMotion(d, w, 12, 22, Button1Mask | Mod1Mask);
+  sendButton(d, w, Button1, 12, 22, false, Button1Mask);
+  pumpUntil(frame, [&] { return recorder->events.size() >= 3; });
+  clock.ticks = 1200;  // second press 200 ms later, 2 pixels away: a double click
+  sendButton(d, w, Button1, 12, 22, true, 0);
+  sendButton(d, w, Button1, 12, 22, false, Button1Mask);
+  pumpUntil(frame, [&] { return recorder->events.size() >= 5; });
+  clock.ticks = 1300;  // a third press starts a new pair
+  sendButton(d, w, Button1, 12, 22, true, 0);
+  sendButton(d, w, Button1, 12, 22, false, Button1Mask);
+  clock.ticks = 5000;
+  sendButton(d, w, Button3, 5, 5, true, Mod4Mask);
+  sendButton(d, w, Button3, 5, 5, false, Button3Mask);
+  sendButton(d, w, Button2, 5, 5, true, 0);
+  sendButton(d, w, Button2, 5, 5, false, Button2Mask);
+  for (unsigned b : {4u, 5u, 6u, 7u}) {
+    sendButton(d, w, b, 50, 40, true, 0);
+    sendButton(d, w, b, 50, 40, false, 0);
+  }
+  pumpUntil(frame, [&] { return recorder->events.size() >= 15; });
+  frame.setFocusView(recorder);
+  sendKey(d, w, XK_Return, 0);
+  sendKey(d, w, XK_a, ShiftMask);
+  sendKey(d, w, XK_Tab, 0);
+  pumpUntil(frame, [&] { return recorder->events.size() >= 18; });
+  recorder->events.push_back("--");
+  sendLeave(d, w);
+  pumpUntil(frame, [&] { return recorder->events.size() >= 20; });
+
+  const std::vector<std::string> expected = {
+      "down " + std::to_string(kLButton | kShift | kControl) + " @10,20",
+      "move " + std::to_string(kLButton | kAlt) + " @12,22",
+      "up " + std::to_string(kLButton),
+      "down " + std::to_string(kLButton | kDoubleClick) + " @12,22",
+      "up " + std::to_string(kLButton),
+      "down " + std::to_string(kLButton) + " @12,22",
+      "up " + std::to_string(kLButton),
+      "down " + std::to_string(kRButton | kApple) + " @5,5",
+      "up " + std::to_string(kRButton),
+      "down " + std::to_string(kMButton) + " @5,5",
+      "up " + std::to_string(kMButton),
+      "wheelY 1",
+      "wheelY -1",
+      "wheelX 1",
+      "wheelX -1",
+      "key 0 " + std::to_string(kVKeyReturn) + " 0",
+      "key 65 0 " + std::to_string(kKeyModifierShift),
+      "key 0 " + std::to_string(kVKeyTab) + " 0",
+      "--",
+      "exit",
+  };
+  EXPECT_EQ(recorder->events, expected);
+  XCloseDisplay(d);
+}
