@@ -22,7 +22,7 @@ void runCascade(const KernelStage* stages, int count, double* buffer, int frames
       runStages<1, 4>(stages, count, buffer, frames, lane0, ramp);
       break;
     case 2:
-      runStages<2, 4>(stages, count, buffer, frames, lane0, ramp);
+      runStages<2, 2>(stages, count, buffer, frames, lane0, ramp);
       break;
     case 4:
       runStages<4, 2>(stages, count, buffer, frames, lane0, ramp);

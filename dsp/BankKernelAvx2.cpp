@@ -21,7 +21,7 @@ namespace {
 void runCascade(const KernelStage* stages, int count, double* buffer, int frames, int width, int lane0,
                 bool ramp) {
   if (width == 4) {
-    runStages<4, 4>(stages, count, buffer, frames, lane0, ramp);
+    runStages<4, 2>(stages, count, buffer, frames, lane0, ramp);
   } else {
     runStages<8, 2>(stages, count, buffer, frames, lane0, ramp);
   }

@@ -584,11 +584,26 @@ void EQBank::adoptPending() {
 
 namespace {
 
+// Lanes per kernel call: the channels rounded up to a power of two, at most what one register of the
+// instruction set in use holds; more channels are run as several groups.
 int laneWidth(int channels) {
-  if (bankIsaLimit() == BankIsa::kScalar || channels <= 1) return 1;
-  if (channels <= 2) return 2;
-  if (channels <= 4) return 4;
-  return 8;
+  int native = 1;
+  switch (bankIsaLimit()) {
+    case BankIsa::kScalar:
+      return 1;
+    case BankIsa::kSse2:
+      native = 2;
+      break;
+    case BankIsa::kAvx2:
+      native = 4;
+      break;
+    case BankIsa::kAvx512:
+      native = 8;
+      break;
+  }
+  int width = 1;
+  while (width < channels && width < native) width *= 2;
+  return width;
 }
 
 }  // namespace
@@ -614,12 +629,8 @@ void EQBank::process(double** channelBuffers, int frames, int channelCount) {
         includedLanes_ = included;
         prepareBlock(chunk);
         if (anyBandRuns_) {
-          if (width == 1) {
-            for (int c = 0; c < n; ++c) {
-              if (pieces[c] != nullptr) processLanes(pieces, chunk, 1, c);
-            }
-          } else {
-            processLanes(pieces, chunk, width, 0);
+          for (int lane0 = 0; lane0 < n; lane0 += width) {
+            if ((included >> lane0) & ((1u << width) - 1u)) processLanes(pieces, chunk, width, lane0);
           }
         }
         finishBlock(chunk);
@@ -636,7 +647,6 @@ void EQBank::process(double** channelBuffers, int frames, int channelCount) {
 // where its ramp stands. A band that runs on no lane costs only this look.
 void EQBank::prepareBlock(int /*frames*/) {
   anyBandRuns_ = false;
-  const int width = laneWidth(audioChannels_);
   for (int b = 0; b < kBankBandCount; ++b) {
     BandLanes& band = lanes_[b];
     bool runs = false;
@@ -647,7 +657,7 @@ void EQBank::prepareBlock(int /*frames*/) {
     bandRuns_[b] = runs;
     if (!runs) continue;
     anyBandRuns_ = true;
-    for (int l = 0; l < std::max(width, audioChannels_); ++l) {
+    for (int l = 0; l < kBankLanes; ++l) {
       if (l >= audioChannels_) {
         // Lanes past the last channel carry silence through pass-through sections; they run whatever
         // keeps the vector whole.
