@@ -19,16 +19,34 @@ void runCascade(const KernelStage* stages, int count, double* buffer, int frames
                 bool ramp) {
   switch (width) {
     case 1:
-      runStages<1, 4>(stages, count, buffer, frames, lane0, ramp);
+      runStages<1, 4, 2>(stages, count, buffer, frames, lane0, ramp);
       break;
     case 2:
-      runStages<2, 2>(stages, count, buffer, frames, lane0, ramp);
+      runStages<2, 2, 1>(stages, count, buffer, frames, lane0, ramp);
       break;
     case 4:
-      runStages<4, 2>(stages, count, buffer, frames, lane0, ramp);
+      runStages<4, 2, 1>(stages, count, buffer, frames, lane0, ramp);
       break;
     default:
-      runStages<8, 1>(stages, count, buffer, frames, lane0, ramp);
+      runStages<8, 1, 1>(stages, count, buffer, frames, lane0, ramp);
+      break;
+  }
+}
+
+void runParallelBands(const KernelStage* stages, int count, const double* input, double* accumulator,
+                      int frames, int width, int lane0) {
+  switch (width) {
+    case 1:
+      runFanStages<1, 4>(stages, count, input, accumulator, frames, lane0);
+      break;
+    case 2:
+      runFanStages<2, 3>(stages, count, input, accumulator, frames, lane0);
+      break;
+    case 4:
+      runFanStages<4, 2>(stages, count, input, accumulator, frames, lane0);
+      break;
+    default:
+      runFanStages<8, 1>(stages, count, input, accumulator, frames, lane0);
       break;
   }
 }
@@ -60,6 +78,8 @@ void runCascade(const KernelStage* stages, int count, double* buffer, int frames
                 bool ramp);
 void accumulateDifference(double* accumulator, const double* processed, const double* input,
                           const int64_t* mask, int frames, int width, int lane0);
+void runParallelBands(const KernelStage* stages, int count, const double* input, double* accumulator,
+                      int frames, int width, int lane0);
 }  // namespace bank_avx2
 namespace bank_avx512 {
 // Built in BankKernelAvx512.cpp, run only on CPUs that have AVX-512F: width 8.
@@ -67,6 +87,8 @@ void runCascade(const KernelStage* stages, int count, double* buffer, int frames
                 bool ramp);
 void accumulateDifference(double* accumulator, const double* processed, const double* input,
                           const int64_t* mask, int frames, int width, int lane0);
+void runParallelBands(const KernelStage* stages, int count, const double* input, double* accumulator,
+                      int frames, int width, int lane0);
 }  // namespace bank_avx512
 #define HALVORSTINE_BANK_WIDE 1
 #endif
@@ -135,4 +157,21 @@ void accumulateDifference(double* accumulator, const double* processed, const do
   }
 #endif
   bank_portable::accumulateDifference(accumulator, processed, input, mask, frames, width, lane0);
+}
+
+void runParallelBands(const KernelStage* stages, int count, const double* input, double* accumulator,
+                      int frames, int width, int lane0) {
+  if (count <= 0 || frames <= 0) return;
+#ifdef HALVORSTINE_BANK_WIDE
+  const BankIsa isa = bankIsaLimit();
+  if (width == 8 && isa >= BankIsa::kAvx512) {
+    bank_avx512::runParallelBands(stages, count, input, accumulator, frames, width, lane0);
+    return;
+  }
+  if (width >= 4 && isa >= BankIsa::kAvx2) {
+    bank_avx2::runParallelBands(stages, count, input, accumulator, frames, width, lane0);
+    return;
+  }
+#endif
+  bank_portable::runParallelBands(stages, count, input, accumulator, frames, width, lane0);
 }

@@ -62,6 +62,11 @@ void setBankIsaLimit(BankIsa limit);
 void runCascade(const KernelStage* stages, int count, double* buffer, int frames, int width, int lane0,
                 bool ramp);
 
+// One-section bands of the parallel branch: each runs on `input` (left unchanged) and adds its
+// H·x − x, on the lanes its mask selects, to `accumulator`, in the order given.
+void runParallelBands(const KernelStage* stages, int count, const double* input, double* accumulator,
+                      int frames, int width, int lane0);
+
 // accumulator += mask ? (processed − input) : 0, lane-wise, over frames × width values.
 void accumulateDifference(double* accumulator, const double* processed, const double* input,
                           const int64_t* mask, int frames, int width, int lane0);

@@ -21,9 +21,18 @@ namespace {
 void runCascade(const KernelStage* stages, int count, double* buffer, int frames, int width, int lane0,
                 bool ramp) {
   if (width == 4) {
-    runStages<4, 4>(stages, count, buffer, frames, lane0, ramp);
+    runStages<4, 4, 4>(stages, count, buffer, frames, lane0, ramp);
   } else {
-    runStages<8, 4>(stages, count, buffer, frames, lane0, ramp);
+    runStages<8, 4, 2>(stages, count, buffer, frames, lane0, ramp);
+  }
+}
+
+void runParallelBands(const KernelStage* stages, int count, const double* input, double* accumulator,
+                      int frames, int width, int lane0) {
+  if (width == 4) {
+    runFanStages<4, 2>(stages, count, input, accumulator, frames, lane0);
+  } else {
+    runFanStages<8, 4>(stages, count, input, accumulator, frames, lane0);
   }
 }
 

@@ -155,6 +155,7 @@ EQBank::EQBank(int impulseLength, int /*bands*/, int compensationLength, int cha
   }
   serialStages_.reserve(kBankBandCount * kBankSections);
   bandStages_.reserve(kBankSections);
+  fanStages_.reserve(kBankBandCount);
   windowCurve = std::make_unique<double[]>(this->impulseLength);
   ensureScratch(kDefaultScratch);
   setSampleRate(44100.0f);
@@ -741,9 +742,11 @@ void EQBank::processLanes(double** pieces, int frames, int width, int lane0) {
     }
   }
 
-  // The parallel branch: each band runs on a copy of the input and adds H·x − x.
+  // The parallel branch: each band filters the block's input and adds H·x − x. One-section bands run
+  // side by side; a longer band runs its cascade on a copy.
   bool anyParallel[kBankLanes] = {};
   bool branch = false;
+  fanStages_.clear();
   for (int b = 0; b < kBankBandCount; ++b) {
     if (!bandRuns_[b]) continue;
     BandLanes& band = lanes_[b];
@@ -756,11 +759,17 @@ void EQBank::processLanes(double** pieces, int frames, int width, int lane0) {
       anyParallel[l] |= band.parallelMask[0][lane0 + l] != 0;
     bandStages_.clear();
     appendStages(bandStages_, band, &BandLanes::parallelMask, width, lane0, audioChannels_);
+    if (bandStages_.size() == 1) {
+      fanStages_.push_back(bandStages_[0]);
+      continue;
+    }
     std::memcpy(scratchA.get(), work, sizeof(double) * static_cast<size_t>(frames) * width);
     runCascade(bandStages_.data(), static_cast<int>(bandStages_.size()), scratchA.get(), frames, width, lane0,
                true);
     accumulateDifference(scratchB.get(), scratchA.get(), work, band.parallelMask[0], frames, width, lane0);
   }
+  runParallelBands(fanStages_.data(), static_cast<int>(fanStages_.size()), work, scratchB.get(), frames,
+                   width, lane0);
   if (branch) {
     const double* sum = scratchB.get();
     for (int l = 0; l < width; ++l) {

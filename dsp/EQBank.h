@@ -187,6 +187,7 @@ class EQBank {
   bool bandRuns_[kBankBandCount] = {};
   std::vector<KernelStage> serialStages_;
   std::vector<KernelStage> bandStages_;
+  std::vector<KernelStage> fanStages_;
 };
 
 // The band filter the bank makes when it is given no factory: the matched design, wrapped so that it
