@@ -638,9 +638,15 @@ void EQBank::process(double** channelBuffers, int frames, int channelCount) {
       }
     }
   }
-  // The convolution stage (compensation in mode 1, impulse responses in modes 2 to 6) follows here once
-  // its convolvers exist. The flags keep the hand-over of kernel-length changes.
+  // The convolution stage (compensation in mode 1, impulse responses in modes 2 to 6) follows the
+  // recursive one. busy is raised before convolutionEnabled is read, so a kernel-length change that has
+  // cleared the flag and seen busy low knows this thread stays out of the convolvers.
   busy.store(true, std::memory_order_seq_cst);
+  if (!convolutionEnabled.load(std::memory_order_seq_cst)) {
+    busy.store(false, std::memory_order_seq_cst);
+    return;
+  }
+  // The convolvers run here once they exist.
   busy.store(false, std::memory_order_seq_cst);
 }
 

@@ -285,6 +285,31 @@ TEST(EQBankParallel, FlatBandIsTransparentAndTwoSectionBandReadsAsInSeries) {
   }
 }
 
+// The bank's answers describe what it outputs: two equal bells of gain g at their centre give g² in
+// series and 1 + 2(g − 1) in the parallel branch, in the analogue and in the digital answer (the
+// matched bell is exact at its centre).
+TEST(EQBankParallel, MagnitudeAnswersFollowTheArrangement) {
+  const double g = std::pow(10.0, 6.0 / 20.0);
+  struct Case {
+    int arrangement;
+    double expected;
+  };
+  for (const Case& c : {Case{kAllSeries, g * g}, Case{kPeaksParallel, 1.0 + 2.0 * (g - 1.0)}}) {
+    auto bank = makeBank(2);
+    setBand(*bank, 2, kBandPeak, 1000.0f, 6.0f, 1.0f);
+    setBand(*bank, 7, kBandPeak, 1000.0f, 6.0f, 1.0f);
+    setBand(*bank, 9, kBandLowPass, 20000.0f, 0.0f, 0.7f);
+    bank->setParallelMode(c.arrangement);
+    bank->setMode(0);
+    const double lowpass = bank->getFilter(9, 0)->getAnalogMagnitude(1000.0, false);
+    const double lowpassDigital = bank->getFilter(9, 0)->getDigitalMagnitude(1000.0);
+    EXPECT_NEAR(bank->getAnalogMagnitude(1000.0f, 1), c.expected * lowpass, 1e-5) << c.arrangement;
+    EXPECT_NEAR(bank->getDigitalMagnitude(1000.0f, 1), c.expected * lowpassDigital, 1e-5) << c.arrangement;
+    EXPECT_NEAR(bank->getAnalogDigitalRatio(1000.0f, 1), lowpass / lowpassDigital, 1e-5) << c.arrangement;
+    EXPECT_NEAR(bank->getAnalogPhase(1000.0f, 1), bank->getFilter(9, 1)->getAnalogPhase(1000.0), 1e-5);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 TEST(EQBankProcess, ChannelOutsideABandsMaskStaysBitExact) {
