@@ -11,47 +11,17 @@
 #include <random>
 #include <vector>
 
-#include "dsp/BankFilter.h"
-#include "dsp/DF1Cascade.h"
 #include "dsp/EQBank.h"
-#include "dsp/SectionDesign.h"
 
 namespace {
 
 constexpr int kBlock = 1024;
 constexpr double kRate = 48000.0;
 
-// Matched closed-form sections (what the bank's own design starts from); the kernel's speed does not
-// depend on the values.
-class BenchDesign : public DF1Cascade {
- public:
-  void design() override {
-    if (type == kBandFlat || bypass != 0 || (type == kBandPeak && std::abs(gain) <= 0.01f)) {
-      flat = 1;
-      sectionCount = 1;
-      setUnity(false);
-      return;
-    }
-    if (!dirty) return;
-    dirty = false;
-    BiquadSection s[4];
-    int n = 1;
-    if (type == kBandLowPass) {
-      n = std::max(1, std::min(4, order / 2));
-      for (int i = 0; i < n; ++i) designLowpassMatched(frequency, 0.6 + 0.3 * i, sampleRate, s[i]);
-    } else {
-      designPeakingMatched(gain, frequency, q, sampleRate, s[0]);
-    }
-    flat = 0;
-    setCoefficients(s, n);
-  }
-};
-
 enum class Load { kPeaks, kPeaksRamping, kInactive, kFlat, kEmpty, kPeaksParallel, kMixed };
 
 std::unique_ptr<EQBank> makeBank(int channels, Load load) {
-  auto bank = std::make_unique<EQBank>(8192, 32, 64, channels,
-                                       [] { return std::make_unique<BankFilter<BenchDesign>>(); });
+  auto bank = std::make_unique<EQBank>(8192, 32, 64, channels);
   bank->setSampleRate(static_cast<float>(kRate));
   for (int b = 0; b < 32; ++b) {
     const float hz = 30.0f * std::pow(600.0f, b / 31.0f);
