@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -201,6 +202,29 @@ TEST(EQBankDesign, ImpulseResponseOfRealBandsInEveryArrangement) {
       EXPECT_TRUE(bitEqual(x[0], x[1]));
     }
   }
+}
+
+// Settings no band parameter produces still give finite output and leave the other bands working.
+TEST(EQBankDesign, HostileSettingsNeverBreakTheOutput) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const Band hostile[] = {
+      {kBandPeak, 0, nan, 6.0f, 1.0f, 2},         {kBandPeak, 0, 1000.0f, inf, 1.0f, 2},
+      {kBandPeak, 0, 1000.0f, 6.0f, -1.0f, 2},    {kBandLowPass, 2, 1e9f, 0.0f, 0.7f, 100},
+      {kBandHighPass, 99, 0.0f, 0.0f, 0.0f, -3},  {99, 0, 1000.0f, 6.0f, 1.0f, 2},
+      {kBandLowShelf, 40, -5.0f, 300.0f, nan, 2},
+  };
+  auto bank = makeBank(3);
+  for (int i = 0; i < 7; ++i) apply(*bank, i, hostile[i]);
+  apply(*bank, 20, {kBandPeak, 0, 2000.0f, 6.0f, 1.0f, 2});
+  bank->setParallelMode(kPeaksAndShelvesParallel);
+  bank->setMode(0);
+  Signal x = randomSignal(3, 8192, 9);
+  run(*bank, x);
+  for (const auto& ch : x) {
+    for (double v : ch) ASSERT_TRUE(std::isfinite(v));
+  }
+  EXPECT_TRUE(std::isfinite(bank->getDigitalMagnitude(1000.0f, 0)));
+  EXPECT_NEAR(bank->getFilter(20, 2)->getDigitalMagnitude(2000.0), std::pow(10.0, 6.0 / 20.0), 1e-3);
 }
 
 }  // namespace
