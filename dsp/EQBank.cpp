@@ -197,6 +197,9 @@ void EQBank::setChannels(int n) {
     }
   }
   design_.channels = n;
+  // Only a pair shares a kernel.
+  if (n != 2) linked = false;
+  design_.linked = linked;
   ++design_.resetGeneration;
   modeChanged = true;
   publish();
