@@ -52,6 +52,30 @@ struct FontCache::Font {
   stbtt_fontinfo info{};
 };
 
+namespace {
+
+uint32_t bigEndian32(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// stb_truetype takes the font without its length and trusts the table directory; a directory or a table
+// that reaches past the data is refused here before it reads there.
+bool tableDirectoryFits(const unsigned char* data, std::size_t length) {
+  if (length < 12) return false;
+  const std::size_t tables = std::size_t(data[4]) << 8 | data[5];
+  if (12 + 16 * tables > length) return false;
+  for (std::size_t i = 0; i < tables; ++i) {
+    const unsigned char* record = data + 12 + 16 * i;
+    const uint64_t offset = bigEndian32(record + 8), size = bigEndian32(record + 12);
+    if (offset + size > length) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FontCache::FontCache(Loader loader) : loader_(loader) {}
+
 FontCache::~FontCache() { release(); }
 
 const stbtt_fontinfo* FontCache::get(const char* name) {
@@ -61,8 +85,9 @@ const stbtt_fontinfo* FontCache::get(const char* name) {
   auto font = std::unique_ptr<Font>(new (std::nothrow) Font());
   if (font == nullptr) return nullptr;
   std::size_t length = 0;
-  if (!loadResource(name, "TTF", font->data, length) || length == 0) return nullptr;
-  // Nothing is kept when stb_truetype rejects the data, so every later call tries again.
+  if (loader_ == nullptr || !loader_(name, "TTF", font->data, length) || length == 0) return nullptr;
+  // Nothing is kept when the data is not a font, so every later call tries again.
+  if (!tableDirectoryFits(reinterpret_cast<const unsigned char*>(font->data.get()), length)) return nullptr;
   if (stbtt_InitFont(&font->info, reinterpret_cast<const unsigned char*>(font->data.get()), 0) == 0)
     return nullptr;
   names_.emplace_back(name);

@@ -13,6 +13,10 @@
 class CDIB;
 struct stbtt_fontinfo;
 
+// Copies resource (name, type) of the library into a new buffer of length + 1 bytes ending in a NUL.
+// False, with the buffer null and the length 0, when there is no such resource.
+bool loadResource(const char* name, const char* type, std::unique_ptr<char[]>& buffer, std::size_t& length);
+
 // Skin images by PNG resource number, in order of first use.
 class BitmapCache {
  public:
@@ -35,7 +39,10 @@ class BitmapCache {
 // TrueType fonts by resource name (type "TTF"), compared exactly.
 class FontCache {
  public:
-  FontCache() = default;
+  // Where the font files come from: the library's resources, or a test's own.
+  using Loader = bool (*)(const char* name, const char* type, std::unique_ptr<char[]>& buffer,
+                          std::size_t& length);
+  explicit FontCache(Loader loader = loadResource);
   ~FontCache();
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
@@ -47,6 +54,7 @@ class FontCache {
 
  private:
   struct Font;
+  Loader loader_;
   std::vector<std::string> names_;
   std::vector<std::unique_ptr<Font>> fonts_;
 };
@@ -60,10 +68,6 @@ inline CDIB* loadBitmap(int32_t resourceNumber) { return getBitmap(resourceNumbe
 const stbtt_fontinfo* getFont(const char* name);
 void releaseBitmapCache();
 void releaseFontCache();
-
-// Copies resource (name, type) of the library into a new buffer of length + 1 bytes ending in a NUL.
-// False, with the buffer null and the length 0, when there is no such resource.
-bool loadResource(const char* name, const char* type, std::unique_ptr<char[]>& buffer, std::size_t& length);
 
 // Reads one code point of UTF-8 and advances the cursor past it. Answers 0 at the terminating NUL (the
 // cursor stays there); a malformed sequence (stray continuation, overlong form, surrogate, beyond
