@@ -3,36 +3,32 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/FFTBuilds.h"
+
 namespace fft_portable {
 namespace {
 #include "dsp/FFTKernels.inc"
 }  // namespace
 
-// The SSE2 baseline, for every CPU; complex transforms of 16 doubles and more.
-void transformForward(int n, double* a, const int* ip, int nw, const double* w) { runForward(n, a, ip, nw, w); }
-void transformBackward(int n, double* a, const int* ip, int nw, const double* w) { runBackward(n, a, ip, nw, w); }
+void transformForward(int n, double* a, const int* ip, int nw, const double* w) {
+  runForward(n, a, ip, nw, w);
+}
+void transformBackward(int n, double* a, const int* ip, int nw, const double* w) {
+  runBackward(n, a, ip, nw, w);
+}
 }  // namespace fft_portable
-
-#if defined(__x86_64__) || defined(__i386__)
-namespace fft_avx2 {
-// Built in FFTAvx2.cpp for CPUs with AVX2: the same kernels, two complex values per instruction, the
-// same results to the bit.
-void transformForward(int n, double* a, const int* ip, int nw, const double* w);
-void transformBackward(int n, double* a, const int* ip, int nw, const double* w);
-}  // namespace fft_avx2
-#define HALVORSTINE_FFT_AVX2 1
-#endif
 
 namespace {
 
-bool useAvx2() {
 #ifdef HALVORSTINE_FFT_AVX2
-  static const bool supported = __builtin_cpu_supports("avx2");
-  return supported;
-#else
-  return false;
-#endif
+// Decided once while the program loads, so that no transform (the convolver runs them on the audio
+// thread) ever waits on the guard of a function-local static.
+bool detectAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
+const bool kUseAvx2 = detectAvx2();
+#endif
 
 bool validLength(int n, int nw) {
   return n >= 4 && n <= kFftMaxLength && (n & (n - 1)) == 0 && n <= 4 * static_cast<long long>(nw);
@@ -169,7 +165,7 @@ void fftForward(int n, double* a, int* ip, int nw, double* w) {
   } else if (n == 8) {
     fft4Point(a, 1.0);
 #ifdef HALVORSTINE_FFT_AVX2
-  } else if (useAvx2()) {
+  } else if (kUseAvx2) {
     fft_avx2::transformForward(n, a, ip, nw, w);
 #endif
   } else {
@@ -184,7 +180,7 @@ void fftBackward(int n, double* a, int* ip, int nw, double* w) {
   } else if (n == 8) {
     fft4Point(a, -1.0);
 #ifdef HALVORSTINE_FFT_AVX2
-  } else if (useAvx2()) {
+  } else if (kUseAvx2) {
     fft_avx2::transformBackward(n, a, ip, nw, w);
 #endif
   } else {

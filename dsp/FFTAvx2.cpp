@@ -1,11 +1,15 @@
-// The transform's kernels compiled for AVX2. Only this file is built for that target, and the
-// dispatcher in FFT.cpp calls it only on CPUs that have AVX2. Standard headers come first so that none
-// of their inline functions is compiled for AVX2 here.
+// The transform's kernels compiled for AVX2 and FMA. Only this file is built for that target, and the
+// dispatcher in FFT.cpp calls it only on CPUs that have both. Headers come first so that none of their
+// inline functions is compiled for AVX2 here.
+#include "dsp/FFTBuilds.h"
+
+#ifdef HALVORSTINE_FFT_AVX2
+#include <immintrin.h>
+
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__)
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
 
 namespace fft_avx2 {
 namespace {
@@ -14,8 +18,12 @@ namespace {
 #undef FFT_NATIVE_VEC4
 }  // namespace
 
-void transformForward(int n, double* a, const int* ip, int nw, const double* w) { runForward(n, a, ip, nw, w); }
-void transformBackward(int n, double* a, const int* ip, int nw, const double* w) { runBackward(n, a, ip, nw, w); }
+void transformForward(int n, double* a, const int* ip, int nw, const double* w) {
+  runForward(n, a, ip, nw, w);
+}
+void transformBackward(int n, double* a, const int* ip, int nw, const double* w) {
+  runBackward(n, a, ip, nw, w);
+}
 }  // namespace fft_avx2
 
 #pragma GCC pop_options

@@ -62,8 +62,8 @@ double besselI0(double x) {
   if (ax < 3.75) {
     double t = x / 3.75;
     t *= t;
-    return 1.0 +
-           t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
+    return 1.0 + t * (3.5156229 +
+                      t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
   }
   const double t = 3.75 / ax;
   return (std::exp(ax) / std::sqrt(ax)) *

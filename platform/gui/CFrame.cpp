@@ -85,7 +85,7 @@ bool CFrame::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const flo
   return CViewContainer::onWheel(where, axis, distance, buttons);
 }
 
-int32_t CFrame::onKeyDown(KeyCode& key) {
+int32_t CFrame::onKeyDown(CKeyCode& key) {
   if (focusView_ != nullptr) {
     const int32_t result = focusView_->onKeyDown(key);
     if (result != -1) return result;
@@ -94,7 +94,7 @@ int32_t CFrame::onKeyDown(KeyCode& key) {
   return -1;
 }
 
-int32_t CFrame::onKeyUp(KeyCode& key) {
+int32_t CFrame::onKeyUp(CKeyCode& key) {
   if (focusView_ != nullptr) {
     const int32_t result = focusView_->onKeyUp(key);
     if (result != -1) return result;
@@ -183,13 +183,13 @@ void CFrame::platformMouseExited() {
   old->forget();
 }
 
-int32_t CFrame::platformKeyDown(const KeyCode& key) {
-  KeyCode k = key;
+int32_t CFrame::platformKeyDown(const CKeyCode& key) {
+  CKeyCode k = key;
   return onKeyDown(k);
 }
 
-int32_t CFrame::platformKeyUp(const KeyCode& key) {
-  KeyCode k = key;
+int32_t CFrame::platformKeyUp(const CKeyCode& key) {
+  CKeyCode k = key;
   return onKeyUp(k);
 }
 

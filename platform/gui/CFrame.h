@@ -28,8 +28,8 @@ class CFrame : public CViewContainer {
   bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                const CButtonState& buttons) override;
   // The focus view first, then the modal view; -1 when neither takes the key.
-  int32_t onKeyDown(KeyCode& key) override;
-  int32_t onKeyUp(KeyCode& key) override;
+  int32_t onKeyDown(CKeyCode& key) override;
+  int32_t onKeyUp(CKeyCode& key) override;
 
   // Entry points of the window back ends: they record where the pointer is and which buttons are held,
   // call the handlers above and keep the hover view (entered / exited) up to date.
@@ -38,8 +38,8 @@ class CFrame : public CViewContainer {
   CMouseEventResult platformMouseUp(const CPoint& where, CButtonState buttons);
   bool platformWheel(const CPoint& where, CMouseWheelAxis axis, float distance, CButtonState buttons);
   void platformMouseExited();  // the pointer left the window
-  int32_t platformKeyDown(const KeyCode& key);
-  int32_t platformKeyUp(const KeyCode& key);
+  int32_t platformKeyDown(const CKeyCode& key);
+  int32_t platformKeyUp(const CKeyCode& key);
 
   bool getCurrentLocation(CPoint& where) const {
     where = mouseLocation_;

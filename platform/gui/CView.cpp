@@ -46,8 +46,8 @@ bool CView::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const floa
   return axis == kMouseWheelAxisY ? onWheel(where, distance, buttons) : false;
 }
 
-int32_t CView::onKeyDown(KeyCode&) { return -1; }
-int32_t CView::onKeyUp(KeyCode&) { return -1; }
+int32_t CView::onKeyDown(CKeyCode&) { return -1; }
+int32_t CView::onKeyUp(CKeyCode&) { return -1; }
 
 void CView::setDirty(bool state) { dirty = state; }
 bool CView::isDirty() const { return dirty; }

@@ -37,8 +37,8 @@ class CView : public CReferenceCounter {
   virtual bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                        const CButtonState& buttons);
   // Keys: 1 handled, -1 not handled.
-  virtual int32_t onKeyDown(KeyCode& key);
-  virtual int32_t onKeyUp(KeyCode& key);
+  virtual int32_t onKeyDown(CKeyCode& key);
+  virtual int32_t onKeyUp(CKeyCode& key);
 
   // Redraw bookkeeping: a dirty view is redrawn at the frame's next idle, through invalid().
   virtual void setDirty(bool state = true);

@@ -175,7 +175,7 @@ enum KeyModifier : uint8_t {
   kKeyModifierCommand = 4,
   kKeyModifierControl = 8,
 };
-struct KeyCode {
+struct CKeyCode {
   int32_t character = 0;
   uint8_t virt = kVKeyNone;
   uint8_t modifier = 0;

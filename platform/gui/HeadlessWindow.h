@@ -40,8 +40,8 @@ class HeadlessWindow : public PlatformWindow {
     return frame_->platformWheel(CPoint(x, y), axis, distance, buttons);
   }
   void mouseLeave() { frame_->platformMouseExited(); }
-  int32_t keyDown(const KeyCode& key) { return frame_->platformKeyDown(key); }
-  int32_t keyUp(const KeyCode& key) { return frame_->platformKeyUp(key); }
+  int32_t keyDown(const CKeyCode& key) { return frame_->platformKeyDown(key); }
+  int32_t keyUp(const CKeyCode& key) { return frame_->platformKeyUp(key); }
   void idle() { frame_->idle(); }
 
   // 0xAARRGGBB of a frame pixel.

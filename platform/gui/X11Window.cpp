@@ -52,11 +52,11 @@ CButtonState bitOfButton(int button) {
   }
 }
 
-KeyCode keyOf(XKeyEvent* event) {
+CKeyCode keyOf(XKeyEvent* event) {
   char text[8] = {};
   KeySym sym = 0;
   const int n = XLookupString(event, text, sizeof text, &sym, nullptr);
-  KeyCode key;
+  CKeyCode key;
   if (event->state & ShiftMask) key.modifier |= kKeyModifierShift;
   if (event->state & Mod1Mask) key.modifier |= kKeyModifierAlternate;
   if (event->state & ControlMask) key.modifier |= kKeyModifierControl;

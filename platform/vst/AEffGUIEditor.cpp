@@ -6,8 +6,8 @@ std::int32_t AEffGUIEditor::knobMode = VSTGUI::kCircularMode;
 
 namespace {
 
-VSTGUI::KeyCode toKitKey(const EditorKeyCode& key) {
-  VSTGUI::KeyCode k;
+VSTGUI::CKeyCode toKitKey(const EditorKeyCode& key) {
+  VSTGUI::CKeyCode k;
   k.character = key.character;
   k.virt = key.virt;
   k.modifier = key.modifier;

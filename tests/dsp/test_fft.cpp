@@ -10,18 +10,7 @@
 #include <vector>
 
 #include "dsp/FFT.h"
-
-// The two kernel builds behind fftForward / fftBackward; the AVX2 one exists on x86 only.
-namespace fft_portable {
-void transformForward(int n, double* a, const int* ip, int nw, const double* w);
-void transformBackward(int n, double* a, const int* ip, int nw, const double* w);
-}  // namespace fft_portable
-#if defined(__x86_64__) || defined(__i386__)
-namespace fft_avx2 {
-void transformForward(int n, double* a, const int* ip, int nw, const double* w);
-void transformBackward(int n, double* a, const int* ip, int nw, const double* w);
-}  // namespace fft_avx2
-#endif
+#include "dsp/FFTBuilds.h"
 
 namespace {
 
@@ -31,7 +20,8 @@ constexpr double kPi = std::numbers::pi;
 // Work tables owned by the caller, built by the callers' protocol.
 struct Tables {
   explicit Tables(int maxLength)
-      : ip(2 + static_cast<int>(std::sqrt(maxLength / 2.0)) + 2, 0), w(std::max(maxLength / 4, 4096) + 2048) {}
+      : ip(2 + static_cast<int>(std::sqrt(maxLength / 2.0)) + 2, 0),
+        w(std::max(maxLength / 4, 4096) + 2048) {}
   int prepare(int n) {
     if (ip[0] * 4 < n) makeFftTables(n / 4, ip.data(), w.data());
     return ip[0];
@@ -200,26 +190,31 @@ TEST(Fft, TablesBuiltForALongerLengthGiveTheSameResult) {
   EXPECT_EQ(longer.ip[0], (1 << 20) / 4);
 }
 
-TEST(Fft, BaselineAndAvx2KernelsAgreeToTheBit) {
-#if defined(__x86_64__) || defined(__i386__)
-  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this CPU";
-  Tables tables(1 << 18);
-  for (int n = 16; n <= (1 << 18); n *= 2) {
-    const int nw = tables.prepare(n);
-    const std::vector<double> input = randomData(n, 5 * n);
-    std::vector<double> a = input, b = input;
-    fft_portable::transformForward(n, a.data(), tables.ip.data(), nw, tables.w.data());
-    fft_avx2::transformForward(n, b.data(), tables.ip.data(), nw, tables.w.data());
-    EXPECT_EQ(a, b) << "forward " << n;
-    a = input;
-    b = input;
-    fft_portable::transformBackward(n, a.data(), tables.ip.data(), nw, tables.w.data());
-    fft_avx2::transformBackward(n, b.data(), tables.ip.data(), nw, tables.w.data());
-    EXPECT_EQ(a, b) << "backward " << n;
-  }
-#else
-  GTEST_SKIP() << "one kernel build only";
+// fftForward / fftBackward pick one kernel build for this CPU; each build is checked on its own here.
+TEST(Fft, EveryKernelBuildMatchesFftw) {
+  struct Build {
+    const char* name;
+    void (*forward)(int, double*, const int*, int, const double*);
+    void (*backward)(int, double*, const int*, int, const double*);
+  };
+  std::vector<Build> builds = {{"baseline", fft_portable::transformForward, fft_portable::transformBackward}};
+#ifdef HALVORSTINE_FFT_AVX2
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    builds.push_back({"avx2", fft_avx2::transformForward, fft_avx2::transformBackward});
 #endif
+  Tables tables(1 << 18);
+  for (const Build& build : builds)
+    for (int n = 16; n <= (1 << 18); n *= 2) {
+      const int nw = tables.prepare(n);
+      const std::vector<double> input = randomData(n, 5 * n);
+      std::vector<double> a = input;
+      build.forward(n, a.data(), tables.ip.data(), nw, tables.w.data());
+      EXPECT_LE(relativeError(a, fftwTransform(input, FFTW_BACKWARD)), tolerance(n))
+          << build.name << " " << n;
+      a = input;
+      build.backward(n, a.data(), tables.ip.data(), nw, tables.w.data());
+      EXPECT_LE(relativeError(a, fftwTransform(input, FFTW_FORWARD)), tolerance(n)) << build.name << " " << n;
+    }
 }
 
 TEST(Fft, RefusesLengthsItCannotTransform) {
@@ -323,4 +318,14 @@ TEST(Fft, RealTransformOf8192Samples) {
   std::vector<double> got = x;
   realFft8192(got.data(), ip.data(), w.data());  // tables already there: reused
   EXPECT_LE(relativeError(got, expected), tolerance(n));
+
+  // Tables a longer complex transform built first: the cosine table goes after them, same result.
+  std::vector<int> longIp(2 + 128, 0);
+  std::vector<double> longW(8192 + 2048, 0.0);
+  makeFftTables(8192, longIp.data(), longW.data());
+  std::vector<double> again = x;
+  realFft8192(again.data(), longIp.data(), longW.data());
+  EXPECT_EQ(longIp[0], 8192);
+  EXPECT_EQ(longIp[1], 2048);
+  EXPECT_EQ(again, got);
 }

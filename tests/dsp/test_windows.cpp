@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "dsp/Windows.h"
@@ -22,8 +24,8 @@ TEST(Windows, MatchIndependentReferenceTables) {
     for (int i = 0; i < table.length; ++i) {
       const double expected = table.values[i];
       const double allowed = table.relative ? table.tolerance * std::fabs(expected) : table.tolerance;
-      ASSERT_NEAR(w[i], expected, allowed) << table.label << " parameter " << table.parameter << " n "
-                                           << table.length << " i " << i;
+      ASSERT_NEAR(w[i], expected, allowed)
+          << table.label << " parameter " << table.parameter << " n " << table.length << " i " << i;
     }
   }
 }
@@ -35,10 +37,10 @@ TEST(Windows, ShapeParameterMapping) {
     float expected;
   };
   const Case cases[] = {
-      {kWindowTukey, 0.0f, 0.0f},      {kWindowTukey, 0.3f, 0.3f},       {kWindowTukey, 1.0f, 1.0f},
-      {kWindowGaussian, 0.0f, 0.01f},  {kWindowGaussian, 1.0f / 3.0f, 0.1f}, {kWindowGaussian, 1.0f, 10.0f},
-      {kWindowBlackman, 0.0f, 0.0f},   {kWindowBlackman, 0.5f, 0.16f},   {kWindowBlackman, 1.0f, 0.32f},
-      {kWindowKaiser, 0.0f, 0.0f},     {kWindowKaiser, 0.5f, 12.0f},     {kWindowKaiser, 1.0f, 384.0f},
+      {kWindowTukey, 0.0f, 0.0f},     {kWindowTukey, 0.3f, 0.3f},           {kWindowTukey, 1.0f, 1.0f},
+      {kWindowGaussian, 0.0f, 0.01f}, {kWindowGaussian, 1.0f / 3.0f, 0.1f}, {kWindowGaussian, 1.0f, 10.0f},
+      {kWindowBlackman, 0.0f, 0.0f},  {kWindowBlackman, 0.5f, 0.16f},       {kWindowBlackman, 1.0f, 0.32f},
+      {kWindowKaiser, 0.0f, 0.0f},    {kWindowKaiser, 0.5f, 12.0f},         {kWindowKaiser, 1.0f, 384.0f},
       {kWindowKaiser, 0.25f, 0.375f},
   };
   for (const Case& c : cases)
@@ -46,9 +48,10 @@ TEST(Windows, ShapeParameterMapping) {
         << c.type << " " << c.x;
   EXPECT_EQ(mapWindowParameter(kWindowKaiser, 0.5f), 12.0f);
   EXPECT_EQ(mapWindowParameter(kWindowKaiser, 1.0f), 384.0f);
-  for (int type : std::initializer_list<int>{kWindowRectangular, kWindowHann, kWindowHamming, kWindowCosine, kWindowLanczos,
-                   kWindowTriangular, kWindowBartlettHann, kWindowNutall, kWindowBlackmanHarris,
-                   kWindowBlackmanNutall, kWindowFlatTop, 15, -3})
+  for (int type :
+       std::initializer_list<int>{kWindowRectangular, kWindowHann, kWindowHamming, kWindowCosine,
+                                  kWindowLanczos, kWindowTriangular, kWindowBartlettHann, kWindowNutall,
+                                  kWindowBlackmanHarris, kWindowBlackmanNutall, kWindowFlatTop, 15, -3})
     for (float x : {0.0f, 0.5f, 1.0f}) EXPECT_EQ(mapWindowParameter(type, x), 0.0f) << type;
 }
 
@@ -168,15 +171,40 @@ TEST(Windows, UnknownTypeLeavesSamplesUnchanged) {
   }
 }
 
+// The only test of this program that touches the process-wide table, so that it sees the first use.
 TEST(Windows, ProcessWideKaiserTableIsBuiltOnceWithTheFirstBeta) {
-  std::vector<double> first(kKaiserTableLength, 1.0);
-  applyKaiserWindow(first.data(), 12.0);
-  const auto kaiser12 = makeWindow(kWindowKaiser, 12.0f, kKaiserTableLength);
-  for (int i = 0; i < kKaiserTableLength; ++i) ASSERT_NEAR(first[i], kaiser12[i], 1e-13 * kaiser12[i]) << i;
-  EXPECT_EQ(first[4095], first[4096]);
+  // Every thread asks for the table at once, each with its own beta: one of them builds it and all of
+  // them window with that same table.
+  constexpr int kThreads = 8;
+  std::vector<std::vector<double>> results(kThreads, std::vector<double>(kKaiserTableLength, 1.0));
+  std::atomic<int> waiting{kThreads};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0) {
+      }
+      applyKaiserWindow(results[t].data(), 9.0 + t);
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 1; t < kThreads; ++t) EXPECT_EQ(results[t], results[0]) << t;
+  int builtWith = -1;
+  for (int t = 0; t < kThreads; ++t) {
+    const auto kaiser = makeWindow(kWindowKaiser, 9.0f + t, kKaiserTableLength);
+    bool same = true;
+    for (int i = 0; i < kKaiserTableLength && same; ++i)
+      same = std::fabs(results[0][i] - kaiser[i]) <= 1e-13 * kaiser[i];
+    if (same) {
+      EXPECT_EQ(builtWith, -1);
+      builtWith = t;
+    }
+  }
+  EXPECT_NE(builtWith, -1);
+  EXPECT_EQ(results[0][4095], results[0][4096]);
 
-  std::vector<double> second(kKaiserTableLength, 2.0);
-  applyKaiserWindow(second.data(), 3.0);
-  for (int i = 0; i < kKaiserTableLength; ++i) ASSERT_EQ(second[i], 2.0 * first[i]) << i;
+  // Later calls reuse the table whatever their beta.
+  std::vector<double> later(kKaiserTableLength, 2.0);
+  applyKaiserWindow(later.data(), 3.0);
+  for (int i = 0; i < kKaiserTableLength; ++i) ASSERT_EQ(later[i], 2.0 * results[0][i]) << i;
   EXPECT_EQ(KaiserTable::instance(5.0).data(), KaiserTable::instance(12.0).data());
 }

@@ -46,7 +46,7 @@ class Knob : public CControl {
     endEdit();
     return kMouseEventHandled;
   }
-  int32_t onKeyDown(KeyCode& key) override {
+  int32_t onKeyDown(CKeyCode& key) override {
     keys.push_back(key.virt);
     return 1;
   }

@@ -49,7 +49,7 @@ class Probe : public CControl {
     note("wheel" + std::to_string(static_cast<int>(distance)), p);
     return wheel;
   }
-  int32_t onKeyDown(KeyCode& key) override {
+  int32_t onKeyDown(CKeyCode& key) override {
     log_->push_back(name_ + ":key" + std::to_string(key.character));
     return keyResult;
   }
@@ -318,7 +318,7 @@ TEST(GuiRouting, ModalViewTakesMouseWheelAndKeysAlone) {
   EXPECT_EQ(s.take(), (Log{"m:enter@25,25", "m:down@25,25", "m:up@25,25"}));
   s.window->wheel(90, 90, 1.f);
   EXPECT_EQ(s.take(), Log{"m:wheel1@90,90"});
-  KeyCode key;
+  CKeyCode key;
   key.character = 'x';
   EXPECT_EQ(s.window->keyDown(key), 1);
   EXPECT_EQ(s.take(), Log{"m:key120"});
@@ -335,7 +335,7 @@ TEST(GuiRouting, ModalViewTakesMouseWheelAndKeysAlone) {
 
 TEST(GuiRouting, KeysGoToTheFocusViewFirst) {
   Scene s;
-  KeyCode key;
+  CKeyCode key;
   key.character = 'q';
   EXPECT_EQ(s.window->keyDown(key), -1);
   s.frame.setFocusView(s.d);

@@ -174,3 +174,151 @@ TEST(GuiX11, WindowShowsTheHeadlessPictureAndTakesInputThroughTheServer) {
   CFrame fallback(CRect(0, 0, 10, 10), &nowhere, nullptr);
   EXPECT_STREQ(fallback.getPlatformWindow()->kind(), "headless");
 }
+
+namespace {
+
+// Covers the whole frame and writes down what arrives, with the kit's bits.
+class Recorder : public CView {
+ public:
+  explicit Recorder(const CRect& r) : CView(r) {}
+  CMouseEventResult onMouseDown(CPoint& p, const CButtonState& b) override {
+    events.push_back("down " + std::to_string(b) + " @" + std::to_string(p.h) + "," + std::to_string(p.v));
+    return kMouseEventHandled;
+  }
+  CMouseEventResult onMouseMoved(CPoint& p, const CButtonState& b) override {
+    events.push_back("move " + std::to_string(b) + " @" + std::to_string(p.h) + "," + std::to_string(p.v));
+    return kMouseEventHandled;
+  }
+  CMouseEventResult onMouseUp(CPoint&, const CButtonState& b) override {
+    events.push_back("up " + std::to_string(b));
+    return kMouseEventHandled;
+  }
+  CMouseEventResult onMouseExited(CPoint&, const CButtonState&) override {
+    events.push_back("exit");
+    return kMouseEventHandled;
+  }
+  bool onWheel(const CPoint&, const CMouseWheelAxis& axis, const float& distance,
+               const CButtonState&) override {
+    events.push_back(std::string(axis == kMouseWheelAxisY ? "wheelY " : "wheelX ") +
+                     std::to_string(static_cast<int>(distance)));
+    return true;
+  }
+  int32_t onKeyDown(CKeyCode& key) override {
+    events.push_back("key " + std::to_string(key.character) + " " + std::to_string(key.virt) + " " +
+                     std::to_string(key.modifier));
+    return 1;
+  }
+  std::vector<std::string> events;
+};
+
+void sendKey(Display* d, unsigned long window, KeySym sym, unsigned state) {
+  XEvent e{};
+  e.type = KeyPress;
+  e.xkey.display = d;
+  e.xkey.window = window;
+  e.xkey.keycode = XKeysymToKeycode(d, sym);
+  e.xkey.state = state;
+  e.xkey.same_screen = True;
+  XSendEvent(d, window, False, KeyPressMask, &e);
+  XFlush(d);
+}
+
+void sendMotion(Display* d, unsigned long window, int x, int y, unsigned state) {
+  XEvent e{};
+  e.type = MotionNotify;
+  e.xmotion.window = window;
+  e.xmotion.x = x;
+  e.xmotion.y = y;
+  e.xmotion.state = state;
+  e.xmotion.same_screen = True;
+  XSendEvent(d, window, False, PointerMotionMask, &e);
+  XFlush(d);
+}
+
+void sendLeave(Display* d, unsigned long window) {
+  XEvent e{};
+  e.type = LeaveNotify;
+  e.xcrossing.window = window;
+  e.xcrossing.mode = NotifyNormal;
+  XSendEvent(d, window, False, LeaveWindowMask, &e);
+  XFlush(d);
+}
+
+}  // namespace
+
+TEST(GuiX11, ButtonsModifiersWheelAxesKeysAndDoubleClicksArriveAsKitValues) {
+  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  PrivateXServer server;
+  ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
+  FakePlatformServices clock;  // double clicks are timed by the services' clock
+  ScopedPlatformServices scope(&clock);
+
+  PlatformParent parent;
+  parent.kind = PlatformParent::kX11;
+  parent.x11Display = server.display().c_str();
+  CFrame frame(CRect(0, 0, 100, 80), &parent, nullptr);
+  auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
+  ASSERT_NE(x11, nullptr);
+  auto* recorder = new Recorder(CRect(0, 0, 100, 80));
+  frame.addView(recorder);
+  pumpUntil(frame, [x11] { return x11->isExposed(); });
+  Display* d = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(d, nullptr);
+  const unsigned long w = x11->windowId();
+
+  clock.ticks = 1000;
+  sendButton(d, w, Button1, 10, 20, true, ShiftMask | ControlMask);
+  sendMotion(d, w, 12, 22, Button1Mask | Mod1Mask);
+  sendButton(d, w, Button1, 12, 22, false, Button1Mask);
+  pumpUntil(frame, [&] { return recorder->events.size() >= 3; });
+  clock.ticks = 1200;  // second press 200 ms later, 2 pixels away: a double click
+  sendButton(d, w, Button1, 12, 22, true, 0);
+  sendButton(d, w, Button1, 12, 22, false, Button1Mask);
+  pumpUntil(frame, [&] { return recorder->events.size() >= 5; });
+  clock.ticks = 1300;  // a third press starts a new pair
+  sendButton(d, w, Button1, 12, 22, true, 0);
+  sendButton(d, w, Button1, 12, 22, false, Button1Mask);
+  clock.ticks = 5000;
+  sendButton(d, w, Button3, 5, 5, true, Mod4Mask);
+  sendButton(d, w, Button3, 5, 5, false, Button3Mask);
+  sendButton(d, w, Button2, 5, 5, true, 0);
+  sendButton(d, w, Button2, 5, 5, false, Button2Mask);
+  for (unsigned b : {4u, 5u, 6u, 7u}) {
+    sendButton(d, w, b, 50, 40, true, 0);
+    sendButton(d, w, b, 50, 40, false, 0);
+  }
+  pumpUntil(frame, [&] { return recorder->events.size() >= 15; });
+  frame.setFocusView(recorder);
+  sendKey(d, w, XK_Return, 0);
+  sendKey(d, w, XK_a, ShiftMask);
+  sendKey(d, w, XK_Tab, 0);
+  pumpUntil(frame, [&] { return recorder->events.size() >= 18; });
+  recorder->events.push_back("--");
+  sendLeave(d, w);
+  pumpUntil(frame, [&] { return recorder->events.size() >= 20; });
+
+  const std::vector<std::string> expected = {
+      "down " + std::to_string(kLButton | kShift | kControl) + " @10,20",
+      "move " + std::to_string(kLButton | kAlt) + " @12,22",
+      "up " + std::to_string(kLButton),
+      "down " + std::to_string(kLButton | kDoubleClick) + " @12,22",
+      "up " + std::to_string(kLButton),
+      "down " + std::to_string(kLButton) + " @12,22",
+      "up " + std::to_string(kLButton),
+      "down " + std::to_string(kRButton | kApple) + " @5,5",
+      "up " + std::to_string(kRButton),
+      "down " + std::to_string(kMButton) + " @5,5",
+      "up " + std::to_string(kMButton),
+      "wheelY 1",
+      "wheelY -1",
+      "wheelX 1",
+      "wheelX -1",
+      "key 0 " + std::to_string(kVKeyReturn) + " 0",
+      "key 65 0 " + std::to_string(kKeyModifierShift),
+      "key 0 " + std::to_string(kVKeyTab) + " 0",
+      "--",
+      "exit",
+  };
+  EXPECT_EQ(recorder->events, expected);
+  XCloseDisplay(d);
+}

@@ -39,7 +39,8 @@ struct Element {
 
 inline std::vector<std::pair<std::string, std::string>> attributesOf(const XmlNode* node) {
   std::vector<std::pair<std::string, std::string>> out;
-  for (size_t i = 0; node->attributes[i]; i += 2) out.emplace_back(node->attributes[i], node->attributes[i + 1]);
+  for (size_t i = 0; node->attributes[i]; i += 2)
+    out.emplace_back(node->attributes[i], node->attributes[i + 1]);
   return out;
 }
 
@@ -123,7 +124,8 @@ inline std::string checkTree(const XmlDocument* document) {
       if (!heap && flags[i] != kXmlAttrInPlace) return where + "unknown attribute flag";
       if (!inWork(document, node->attributes[2 * i])) return where + "attribute name outside the work buffer";
       const char* value = node->attributes[2 * i + 1];
-      if (heap == inWork(document, value) && (heap || value[0])) return where + "attribute value flag is wrong";
+      if (heap == inWork(document, value) && (heap || value[0]))
+        return where + "attribute value flag is wrong";
     }
     const bool heapText = (node->flags & kXmlHeapText) != 0;
     if (heapText && inWork(document, node->text)) return where + "text flagged as heap lies in the buffer";
@@ -154,10 +156,12 @@ inline std::string checkTree(const XmlDocument* document) {
     }
     size_t k = 0;
     for (const XmlNode* first = node->child; first; first = first->sibling, ++k) {
-      if (k >= firsts.size() || first != firsts[k]) return where + "sibling chain is not the first of each name";
+      if (k >= firsts.size() || first != firsts[k])
+        return where + "sibling chain is not the first of each name";
       size_t j = 0;
       for (const XmlNode* e = first; e; e = e->next, ++j) {
-        if (j >= sameName[k].size() || e != sameName[k][j]) return where + "next chain is not the name in order";
+        if (j >= sameName[k].size() || e != sameName[k][j])
+          return where + "next chain is not the name in order";
       }
       if (j != sameName[k].size()) return where + "next chain misses elements";
     }

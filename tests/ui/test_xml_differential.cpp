@@ -20,7 +20,9 @@ namespace {
 
 using xmltest::Element;
 
-std::filesystem::path documentsDir() { return std::filesystem::path(HALVORSTINE_SOURCE_DIR) / "tests/ui/xml"; }
+std::filesystem::path documentsDir() {
+  return std::filesystem::path(HALVORSTINE_SOURCE_DIR) / "tests/ui/xml";
+}
 
 std::vector<std::string> documentNames() {
   std::vector<std::string> names;
@@ -199,14 +201,16 @@ TEST_P(XmlDifferential, SameTreeAsExpat) {
     for (size_t i = 0; i < ours.instructions.size(); ++i) {
       EXPECT_EQ(ours.instructions[i].target, expected.instructions[i].target);
       EXPECT_EQ(ours.instructions[i].data, expected.instructions[i].data) << ours.instructions[i].target;
-      EXPECT_EQ(ours.instructions[i].positions, expected.instructions[i].positions) << ours.instructions[i].target;
+      EXPECT_EQ(ours.instructions[i].positions, expected.instructions[i].positions)
+          << ours.instructions[i].target;
     }
   }
 }
 
 std::string testName(const testing::TestParamInfo<std::string>& info) {
   std::string name;
-  for (char c : info.param.substr(0, info.param.size() - 4)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  for (char c : info.param.substr(0, info.param.size() - 4))
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
 }
 

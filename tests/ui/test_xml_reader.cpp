@@ -82,7 +82,8 @@ TEST(XmlReader, TextDecoding) {
       {"&#x7F;&#x80;&#x7FF;&#x800;&#xFFFF;&#x10000;",
        "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80"},
       // Not references: upper-case X, the value 0, no ';' right after the digits, no digits, unknown names.
-      {"&#X41;|&#0;|&#x0;|&#65 ;|&#;|&#x;|&undeclared;|& x", "&#X41;|&#0;|&#x0;|&#65 ;|&#;|&#x;|&undeclared;|& x"},
+      {"&#X41;|&#0;|&#x0;|&#65 ;|&#;|&#x;|&undeclared;|& x",
+       "&#X41;|&#0;|&#x0;|&#65 ;|&#;|&#x;|&undeclared;|& x"},
       // A decoded '&' does not start a new reference.
       {"&amp;lt;&#38;#60;", "&lt;&#60;"},
       {"a\r\nb\rc\n\rd", "a\nb\nc\n\nd"},
@@ -109,6 +110,8 @@ TEST(XmlReader, DecodingModes) {
       {"  a \t\n b  ", kXmlDecodeAttributeToken, "a b"},
       {" \t ", kXmlDecodeAttributeToken, ""},
       {" &e;  &#x20;x ", kXmlDecodeAttributeToken, "<&lt;> x"},
+      // A refused reference stops decoding; the rest stays as written.
+      {"&#65;&#xD800;&e;", kXmlDecodeGeneral, "A&#xD800;&e;"},
   };
   for (const Case& c : cases) {
     std::string buffer = c.input;
@@ -158,8 +161,8 @@ TEST(XmlReader, InternalSubsetEntities) {
   // General entities follow the five predefined ones, names with their ';'.
   std::vector<std::string> names;
   for (size_t i = 0; p->entities[i]; i += 2) names.emplace_back(p->entities[i]);
-  EXPECT_EQ(names, (std::vector<std::string>{"lt;", "gt;", "quot;", "apos;", "amp;", "name;", "combo;", "name;",
-                                             "lt;", "chars;"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"lt;", "gt;", "quot;", "apos;", "amp;", "name;", "combo;",
+                                             "name;", "lt;", "chars;"}));
 }
 
 TEST(XmlReader, CircularEntitiesAreRefused) {
@@ -225,7 +228,8 @@ TEST(XmlReader, CharacterReferencesOutsideUnicodeAreErrors) {
     EXPECT_EQ(errorOf(attribute), "[error near line 2]: invalid character reference") << ref;
     EXPECT_EQ(attribute->child, nullptr) << "the element whose start tag failed is not added";
   }
-  EXPECT_EQ(rootText("&#x10FFFF;&#xD7FF;&#xE000;&#1114111;"), "\xF4\x8F\xBF\xBF\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF");
+  EXPECT_EQ(rootText("&#x10FFFF;&#xD7FF;&#xE000;&#1114111;"),
+            "\xF4\x8F\xBF\xBF\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF");
 }
 
 TEST(XmlReader, AttributeListNormalisation) {
@@ -337,7 +341,8 @@ TEST(XmlReader, Utf16WithByteOrderMark) {
   // U+00E9 and U+1F600 (a surrogate pair).
   const std::vector<uint16_t> extra = {0x00E9, 0xD83D, 0xDE00};
   std::string utf8 = text;
-  for (size_t at; (at = utf8.find('@')) != std::string::npos;) utf8.replace(at, 1, "\xC3\xA9\xF0\x9F\x98\x80");
+  for (size_t at; (at = utf8.find('@')) != std::string::npos;)
+    utf8.replace(at, 1, "\xC3\xA9\xF0\x9F\x98\x80");
   xmltest::Parsed reference = parse(utf8);
   ASSERT_STREQ(reference->error, "");
   const std::string expected = xmltest::describe(xmltest::toElement(reference.document.get()));
@@ -425,9 +430,16 @@ TEST(XmlReader, EndByteAndTextOutsideTheRoot) {
   // Documents whose last byte is '>' read their final construct as closed; a trailing byte of any other
   // kind is just dropped.
   const Case cases[] = {
-      {"<r/>", ""},        {"<r></r>", ""},         {"<r></r >", ""}, {"<r/><!-- c -->", ""},
-      {"<r/><?pi x?>", ""}, {"<r/>\n", ""},         {"<r/>x", ""},    {"<!DOCTYPE r><r/>", ""},
-      {"<r>", "[error near line 1]: unclosed tag <r>"}, {"<r/", "[error near line 1]: missing >"},
+      {"<r/>", ""},
+      {"<r></r>", ""},
+      {"<r></r >", ""},
+      {"<r/><!-- c -->", ""},
+      {"<r/><?pi x?>", ""},
+      {"<r/>\n", ""},
+      {"<r/>x", ""},
+      {"<!DOCTYPE r><r/>", ""},
+      {"<r>", "[error near line 1]: unclosed tag <r>"},
+      {"<r/", "[error near line 1]: missing >"},
   };
   for (const Case& c : cases) {
     xmltest::Parsed p = parse(c.document);
@@ -454,7 +466,8 @@ TEST(XmlReader, OffsetsAndChains) {
   ASSERT_STREQ(p->error, "");
   std::vector<std::pair<std::string, size_t>> order;
   for (const XmlNode* c = p->child; c; c = c->ordered) order.emplace_back(c->name, c->offset);
-  EXPECT_EQ(order, (std::vector<std::pair<std::string, size_t>>{{"a", 0}, {"b", 0}, {"a", 1}, {"c", 1}, {"b", 1}}));
+  EXPECT_EQ(order,
+            (std::vector<std::pair<std::string, size_t>>{{"a", 0}, {"b", 0}, {"a", 1}, {"c", 1}, {"b", 1}}));
   const XmlNode* a1 = p->child;
   const XmlNode* b1 = a1->ordered;
   EXPECT_EQ(a1->sibling, b1);

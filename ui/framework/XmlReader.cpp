@@ -16,8 +16,8 @@
 // of its chains are kept at hand instead of being walked to each time.
 struct XmlOpenElement {
   XmlNode* element = nullptr;
-  XmlNode* lastChild = nullptr;        // end of the `ordered` chain
-  XmlNode* lastFirstOfName = nullptr;  // end of the `sibling` chain
+  XmlNode* lastChild = nullptr;                               // end of the `ordered` chain
+  XmlNode* lastFirstOfName = nullptr;                         // end of the `sibling` chain
   std::unordered_map<std::string_view, XmlNode*> lastOfName;  // end of each name's `next` chain
   size_t textLength = 0;
 };
@@ -212,21 +212,30 @@ char attributeKind(char** defaults, const char* name) {
   return kXmlDecodeAttribute;
 }
 
-void appendDefaultAttribute(XmlDocument* document, char* element, char* name, char* value, char* kind) {
-  size_t listIndex = 0;
-  while (document->defaultAttributes[listIndex] &&
-         std::strcmp(document->defaultAttributes[listIndex][0], element) != 0) {
-    ++listIndex;
-  }
-  char** list = document->defaultAttributes[listIndex];
-  if (!list) {
-    document->defaultAttributes = reallocateArray(document->defaultAttributes, listIndex + 2);
-    document->defaultAttributes[listIndex + 1] = nullptr;
-    list = allocateArray<char*>(2);
-    list[0] = element;
+// The index of the list in `lists` that starts with `key`. A missing one is appended holding the key and
+// the terminating null, followed by an empty positions text when `withPositions`.
+size_t findOrAddList(char**** lists, char* key, bool withPositions) {
+  size_t index = 0;
+  while ((*lists)[index] && std::strcmp((*lists)[index][0], key) != 0) ++index;
+  if (!(*lists)[index]) {
+    *lists = reallocateArray(*lists, index + 2);
+    (*lists)[index + 1] = nullptr;
+    char** list = allocateArray<char*>(3);
+    list[0] = key;
     list[1] = nullptr;
-    document->defaultAttributes[listIndex] = list;
+    list[2] = nullptr;
+    if (withPositions) {
+      list[2] = allocateArray<char>(1);
+      list[2][0] = 0;
+    }
+    (*lists)[index] = list;
   }
+  return index;
+}
+
+void appendDefaultAttribute(XmlDocument* document, char* element, char* name, char* value, char* kind) {
+  const size_t listIndex = findOrAddList(&document->defaultAttributes, element, false);
+  char** list = document->defaultAttributes[listIndex];
   // Walk by triples: a default value may itself be null.
   size_t n = 1;
   while (list[n]) n += 3;
@@ -378,7 +387,8 @@ char* decodeXmlText(char* text, char** entities, char mode, XmlDecodeStatus* sta
   }
 
   if (state.fault) {
-    // Where in the caller's text the refusal happened: the start of the outermost open replacement.
+    // About where in the caller's text the refusal happened: at the refused character reference, or just
+    // after the outermost entity reference still being expanded.
     const size_t unreadOriginal = depth > 0 ? tails[0] : end - in;
     state.faultOffset = length >= unreadOriginal ? length - unreadOriginal : 0;
     // Keep the rest as written rather than losing it.
@@ -698,21 +708,8 @@ void parseXmlProcessingInstruction(XmlDocument* document, char* text, size_t len
     return;
   }
 
-  size_t listIndex = 0;
-  while (document->instructions[listIndex] && std::strcmp(document->instructions[listIndex][0], target) != 0) {
-    ++listIndex;
-  }
+  const size_t listIndex = findOrAddList(&document->instructions, target, true);
   char** list = document->instructions[listIndex];
-  if (!list) {
-    document->instructions = reallocateArray(document->instructions, listIndex + 2);
-    document->instructions[listIndex + 1] = nullptr;
-    list = allocateArray<char*>(3);
-    list[0] = target;
-    list[1] = nullptr;
-    list[2] = allocateArray<char>(1);
-    list[2][0] = 0;
-    document->instructions[listIndex] = list;
-  }
   const size_t n = countPointers(list);  // target and instructions
   char* positions = list[n + 1];
   const size_t recorded = n - 1;
@@ -1013,7 +1010,8 @@ XmlDocument* readMarkup(XmlDocument* document, char* s, char* const last, const 
             *end = 0;
             d = end + 1;
             XmlDecodeStatus status{document->expansionBudget, nullptr, 0};
-            char* decoded = decodeXmlText(value, document->entities, attributeKind(defaults, attribute), &status);
+            char* decoded =
+                decodeXmlText(value, document->entities, attributeKind(defaults, attribute), &status);
             document->expansionBudget = status.expansionBudget;
             attributes[2 * count - 1] = decoded;
             if (decoded != value) attributes[2 * count + 1][count - 1] = kXmlAttrHeapValue;
@@ -1090,7 +1088,8 @@ XmlDocument* readMarkup(XmlDocument* document, char* s, char* const last, const 
           }
         }
       }
-      if (subset && !parseXmlDoctype(document, subset, static_cast<size_t>(subsetEnd - subset))) return document;
+      if (subset && !parseXmlDoctype(document, subset, static_cast<size_t>(subsetEnd - subset)))
+        return document;
     } else if (c == '?') {
       char* body = markup + 1;
       char* d = body;

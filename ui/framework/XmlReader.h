@@ -15,9 +15,11 @@ constexpr uint16_t kXmlHeapText = 0x40;  // `text` is a heap block of its own
 constexpr uint16_t kXmlHeapName = 0x80;  // `name` is a heap block (the reader never sets it)
 
 // Bytes of an attribute array's flags text, one per attribute.
-constexpr char kXmlAttrInPlace = 0x20;                     // the value lies in the work buffer (or is static)
-constexpr char kXmlAttrHeapValue = 0x40;                   // the value is a heap block
-constexpr char kXmlAttrHeapName = static_cast<char>(0x80);  // the name is a heap block (never set by the reader)
+// 0x20: the value lies in the work buffer (or is the static empty text); 0x40: the value is a heap block;
+// 0x80: the name is a heap block (the reader never sets it).
+constexpr char kXmlAttrInPlace = 0x20;
+constexpr char kXmlAttrHeapValue = 0x40;
+constexpr char kXmlAttrHeapName = static_cast<char>(0x80);
 
 // One element.
 struct XmlNode {
@@ -25,8 +27,8 @@ struct XmlNode {
   // name, value, name, value, ..., nullptr, then the flags text (one byte per attribute). Elements without
   // attributes share one static list that is never freed.
   char** attributes;
-  char* text;     // all character content directly inside, concatenated and decoded; "" when none
-  size_t offset;  // length of the parent's `text` when this element was opened
+  char* text;        // all character content directly inside, concatenated and decoded; "" when none
+  size_t offset;     // length of the parent's `text` when this element was opened
   XmlNode* next;     // next element of the same name under the same parent
   XmlNode* sibling;  // under the same parent, the first element of the next different name
   XmlNode* ordered;  // next element under the same parent, in document order
@@ -37,18 +39,19 @@ struct XmlNode {
 
 constexpr size_t kXmlErrorSize = 128;
 
-// What parseXml keeps while it reads (the open elements' last children and text lengths, so that a wide
-// element costs no more to read than a narrow one); null outside parseXml.
+// What parseXml keeps while it reads: the open elements' last children and text lengths, so that a wide
+// element costs no more to read than a narrow one, and the line feeds of the text as given, for error
+// lines. Null outside parseXml.
 struct XmlReadingState;
 
 // The document is the root element itself, followed by what reading needs and owns.
 struct XmlDocument : XmlNode {
-  XmlNode* current;          // insertion point; the document's own node at the start, null once the root closed
-  char* input;               // the caller's buffer
+  XmlNode* current;  // insertion point; the document's own node at the start, null once the root closed
+  char* input;       // the caller's buffer
   std::ptrdiff_t inputOwnership;  // -1 when the document frees `input`, 0 when the caller keeps it
-  char* converted;           // the UTF-8 copy of UTF-16 input, or null
-  char* workStart;           // the text being read: the input or the converted copy
-  char* workEnd;             // one past its last byte
+  char* converted;                // the UTF-8 copy of UTF-16 input, or null
+  char* workStart;                // the text being read: the input or the converted copy
+  char* workEnd;                  // one past its last byte
   // name, replacement, name, replacement, ..., nullptr. Names carry their trailing ';'. The five predefined
   // entities come first; general entities of the internal subset follow.
   char** entities;
@@ -70,17 +73,17 @@ struct XmlDocument : XmlNode {
 constexpr char kXmlDecodeGeneral = '&';
 constexpr char kXmlDecodeParameter = '%';
 constexpr char kXmlDecodeCdata = 'c';
-constexpr char kXmlDecodeAttribute = ' ';        // attribute of CDATA type: whitespace becomes blanks
-constexpr char kXmlDecodeAttributeToken = '*';   // other attribute types: blanks are folded too
+constexpr char kXmlDecodeAttribute = ' ';       // attribute of CDATA type: whitespace becomes blanks
+constexpr char kXmlDecodeAttributeToken = '*';  // other attribute types: blanks are folded too
 
 // Entity replacements nest at most this deep while being decoded.
 constexpr int kXmlMaxEntityDepth = 16;
 
 // Why decoding refused a text; filled by decodeXmlText when the caller asks for it.
 struct XmlDecodeStatus {
-  size_t expansionBudget = 0;    // in: bytes of replacement text allowed; out: what is left
-  const char* fault = nullptr;   // out: null, or the message of the refusal
-  size_t faultOffset = 0;        // out: about where in the original text the refusal happened
+  size_t expansionBudget = 0;   // in: bytes of replacement text allowed; out: what is left
+  const char* fault = nullptr;  // out: null, or the message of the refusal
+  size_t faultOffset = 0;       // out: about where in the original text the refusal happened
 };
 
 // Reads `length` bytes of `buffer` in place. The buffer must stay alive (and unchanged by the caller) until

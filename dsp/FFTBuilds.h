@@ -1,0 +1,18 @@
+#pragma once
+// The kernel builds behind fftForward / fftBackward, for complex transforms of 16 doubles and more
+// with tables already built. fftForward picks one for the CPU it runs on; tests and benchmarks call each.
+
+namespace fft_portable {
+// SSE2, every x86-64 CPU (and plain vector code elsewhere).
+void transformForward(int n, double* a, const int* ip, int nw, const double* w);
+void transformBackward(int n, double* a, const int* ip, int nw, const double* w);
+}  // namespace fft_portable
+
+#if defined(__x86_64__) || defined(__i386__)
+#define HALVORSTINE_FFT_AVX2 1
+namespace fft_avx2 {
+// AVX2 and FMA: two complex values per instruction.
+void transformForward(int n, double* a, const int* ip, int nw, const double* w);
+void transformBackward(int n, double* a, const int* ip, int nw, const double* w);
+}  // namespace fft_avx2
+#endif
