@@ -192,7 +192,8 @@ JSONTree PlugBaseJSON::buildJSON(bool isPreset) {
       jsonAddItem(ab, entry);
     }
     int p = 0;
-    for (JSONValue* entry = presets ? presets->child : nullptr; entry && p < kNumPrograms; entry = entry->next)
+    for (JSONValue* entry = presets ? presets->child : nullptr; entry && p < kNumPrograms;
+         entry = entry->next)
       jsonAddMember(entry, "bandOrder", newBandOrder(p++));
     writeEditorState(root.get(), false);
   }
@@ -221,7 +222,8 @@ void PlugBaseJSON::readParameters(const JSONValue* object, ProgramRecord& target
     expected = index < 0 ? 0 : index + 1;
     if (!isParameterIndex(index) || !selectedByMask(index, mask)) continue;
     if (!isKind(member, kJSONNumber) || !std::isfinite(member->valueDouble)) continue;
-    const float stored = static_cast<float>(std::clamp(member->valueDouble, -double(FLT_MAX), double(FLT_MAX)));
+    const float stored =
+        static_cast<float>(std::clamp(member->valueDouble, -double(FLT_MAX), double(FLT_MAX)));
     const float value = convertStoredValue(index, stored);
     if (!std::isfinite(value)) continue;
     target.values[static_cast<std::size_t>(index)] = std::clamp(value, 0.0f, 1.0f);
@@ -279,10 +281,12 @@ void PlugBaseJSON::applyBank(JSONValue* tree) {
   setProgram(current);
   if (const JSONValue* ab = jsonGetMember(tree, "ab")) {
     int s = 0;
-    for (const JSONValue* entry = ab->child; entry && s < kNumABSlots; entry = entry->next) readABParameters(entry, s++);
+    for (const JSONValue* entry = ab->child; entry && s < kNumABSlots; entry = entry->next)
+      readABParameters(entry, s++);
   } else {
     for (int s = 0; s < kNumABSlots; ++s)
-      for (int i = 0; i < kNumParams; ++i) abSlotRecord(s).values[static_cast<std::size_t>(i)] = getParameter(i);
+      for (int i = 0; i < kNumParams; ++i)
+        abSlotRecord(s).values[static_cast<std::size_t>(i)] = getParameter(i);
   }
   p = 0;
   for (const JSONValue* entry = presets ? presets->child : nullptr; entry && p < kNumPrograms;
@@ -295,7 +299,8 @@ void PlugBaseJSON::applyRouting(const JSONValue* routing) {
   if (!routing) return;
   int g = 0;
   const JSONValue* groups = jsonGetMember(routing, "groups");
-  for (const JSONValue* item = groups ? groups->child : nullptr; item && g < kNumGroups; item = item->next, ++g) {
+  for (const JSONValue* item = groups ? groups->child : nullptr; item && g < kNumGroups;
+       item = item->next, ++g) {
     // A mask names channels 1..8; anything else leaves the group as it was.
     if (isKind(item, kJSONNumber) && item->valueDouble >= 0.0 && item->valueDouble < 256.0)
       groupMasks_[static_cast<std::size_t>(g)] = item->valueInt;
@@ -356,7 +361,8 @@ void PlugBaseJSON::setPresetLoadMask(std::int32_t mask) {
   presetLoadMask_ = mask;
 }
 
-// ---- Routing and band orders --------------------------------------------------------------------------------
+// ---- Routing and band orders
+// --------------------------------------------------------------------------------
 
 std::int32_t PlugBaseJSON::getGroupMask(std::int32_t group) {
   if (group < 0 || group >= kNumGroups) return 0;

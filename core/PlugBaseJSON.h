@@ -62,7 +62,9 @@ class PlugBaseJSON : public PlugBase {
   virtual std::int32_t getPresetLoadMask();
   virtual void setPresetLoadMask(std::int32_t mask);
   // `kMode` and the impulse-response design (indices 4, 7..12); every other parameter is an equaliser one.
-  static bool isProcessingParameter(std::int32_t index) { return index == kMode || (index >= 7 && index <= 12); }
+  static bool isProcessingParameter(std::int32_t index) {
+    return index == kMode || (index >= 7 && index <= 12);
+  }
 
   // Undoes the "ZIP " wrapper of chunk bytes: when `data` is a compressed chunk that inflates, `inflated`
   // receives the text, `data` points at it and the answer is its length; otherwise `data` and `inflated`

@@ -42,9 +42,9 @@ class StatePlug : public PlugBaseJSON {
   }
   void editorProgramChanged(std::int32_t program) override { changedPrograms.push_back(program); }
 
-  using PlugBaseJSON::buildChunk;
   using PlugBase::abSlotRecord;
   using PlugBase::programRecord;
+  using PlugBaseJSON::buildChunk;
 
   bool withEditor = true;
   int updates = 0;

@@ -60,7 +60,8 @@ TEST(StateChunk, OwnChunksInflateWithAnIndependentReader) {
     ASSERT_GT(chunk.size(), 6u);
     EXPECT_EQ(std::string(chunk.data(), 4), "ZIP ");
     // A zlib header (deflate, 32 KB window, header check) that declares the maximum compression level.
-    const unsigned char cmf = static_cast<unsigned char>(chunk[4]), flg = static_cast<unsigned char>(chunk[5]);
+    const unsigned char cmf = static_cast<unsigned char>(chunk[4]),
+                        flg = static_cast<unsigned char>(chunk[5]);
     EXPECT_EQ(cmf, 0x78);
     EXPECT_EQ((cmf * 256 + flg) % 31, 0);
     EXPECT_EQ(flg >> 6, 3);
@@ -119,8 +120,8 @@ TEST(StateChunk, CodecRoundTripsAcrossPieceBoundaries) {
     std::size_t length;
     bool noise;  // incompressible: the output outgrows its first piece at once
   };
-  for (Case c : {Case{1, false}, Case{p - 1, false}, Case{p, false}, Case{p + 1, false}, Case{3 * p + 5, false},
-                 Case{p, true}, Case{10 * p + 3, true}}) {
+  for (Case c : {Case{1, false}, Case{p - 1, false}, Case{p, false}, Case{p + 1, false},
+                 Case{3 * p + 5, false}, Case{p, true}, Case{10 * p + 3, true}}) {
     SCOPED_TRACE(c.length);
     std::string plain(c.length, 'a');
     for (std::size_t i = 0; i < c.length; ++i)
@@ -160,7 +161,9 @@ TEST(StateChunk, BrokenChunksAreRefusedAndChangeNothing) {
   const std::vector<char> good = chunkOf(*source, false);
   const std::string goodText = plainText(*source, false);
 
-  auto cut = [&](std::size_t n) { return std::vector<char>(good.begin(), good.begin() + static_cast<long>(n)); };
+  auto cut = [&](std::size_t n) {
+    return std::vector<char>(good.begin(), good.begin() + static_cast<long>(n));
+  };
   auto flipped = [&](std::size_t at) {
     std::vector<char> c = good;
     c[at] = static_cast<char>(c[at] ^ 0x10);

@@ -107,7 +107,9 @@ TEST(StateJSON, PresetRoundTripCarriesTheCurrentProgram) {
   for (int g = 0; g < kChannels; ++g) EXPECT_EQ(plug.getGroupName(g), source.getGroupName(g));
   EXPECT_EQ(plug.getInstanceName(), "Vox");
   // Other programs are not part of a preset.
-  EXPECT_EQ(std::memcmp(plug.getProgramRecord(5).values.data(), untouched.values.data(), sizeof untouched.values), 0);
+  EXPECT_EQ(
+      std::memcmp(plug.getProgramRecord(5).values.data(), untouched.values.data(), sizeof untouched.values),
+      0);
 }
 
 TEST(StateJSON, PresetMaskSelectsWhatAPresetCarries) {
@@ -120,8 +122,8 @@ TEST(StateJSON, PresetMaskSelectsWhatAPresetCarries) {
     bool bandOrder;
     bool editor;
   };
-  for (Case c : {Case{-1, kNumParams, true, true}, Case{1, kNumParams - 7, true, false}, Case{2, 7, false, false},
-                 Case{4, 0, false, true}, Case{3, kNumParams, true, false}}) {
+  for (Case c : {Case{-1, kNumParams, true, true}, Case{1, kNumParams - 7, true, false},
+                 Case{2, 7, false, false}, Case{4, 0, false, true}, Case{3, kNumParams, true, false}}) {
     SCOPED_TRACE(c.mask);
     source.setPresetLoadMask(c.mask);
     source.editorWrites = 0;
@@ -152,8 +154,8 @@ TEST(StateJSON, PresetMaskSelectsWhatAPresetCarries) {
   plug.setPresetLoadMask(2);
   ASSERT_GT(plug.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), true), 0);
   for (int i = 0; i < kNumParams; ++i) {
-    const float expected = PlugBaseJSON::isProcessingParameter(i) ? source.getProgramRecord(0).values[i]
-                                                                  : before.live[i];
+    const float expected =
+        PlugBaseJSON::isProcessingParameter(i) ? source.getProgramRecord(0).values[i] : before.live[i];
     EXPECT_EQ(plug.getParameter(i), expected) << i;
   }
   // Only the UI bit lets the editor read its part.
@@ -232,7 +234,9 @@ TEST(StateJSON, BankEntriesBeyondTheProgramsAndMissingParts) {
     StatePlug plug;
     plug.setProgramNameIndexed("Kept", 3);
     const ProgramRecord kept = plug.getProgramRecord(3);
-    ASSERT_GT(load(plug, presets(3) + ", \"ab\": [{\"parameters\": {" + parameterMember(kGain, 0.75) + "}}]}", false), 0);
+    ASSERT_GT(load(plug, presets(3) + ", \"ab\": [{\"parameters\": {" + parameterMember(kGain, 0.75) + "}}]}",
+                   false),
+              0);
     EXPECT_STREQ(plug.getProgramRecord(2).name, "P2");
     EXPECT_STREQ(plug.getProgramRecord(3).name, "Kept");
     EXPECT_EQ(plug.getProgramRecord(3).values, kept.values);
@@ -284,9 +288,10 @@ TEST(StateJSON, BandOrderAndRoutingOutOfRangeAreNotTaken) {
     for (int p = 0; p < kNumPrograms; ++p) plug.setBandOrder(p, previous);
     for (int g = 0; g < kNumGroups; ++g) plug.setGroupName(g, "old");
     editor->take();
-    ASSERT_GT(load(plug, "{" + rows +
-                             ", \"routing\": {\"groups\": [3, 256, -1, 255, 1.5, \"x\"], "
-                             "\"groupnames\": [\"A\", 5, \"C\", \"D\", \"E\", \"F\", \"G\", \"H\", \"I\"]}}",
+    ASSERT_GT(load(plug,
+                   "{" + rows +
+                       ", \"routing\": {\"groups\": [3, 256, -1, 255, 1.5, \"x\"], "
+                       "\"groupnames\": [\"A\", 5, \"C\", \"D\", \"E\", \"F\", \"G\", \"H\", \"I\"]}}",
                    false),
               0);
     auto row = [&](int p) {
@@ -308,8 +313,9 @@ TEST(StateJSON, BandOrderAndRoutingOutOfRangeAreNotTaken) {
       EXPECT_EQ(plug.getGroupName(0), "old");
       EXPECT_EQ(renames, 0);
     } else {
-      const std::vector<std::string> names = {plug.getGroupName(0), plug.getGroupName(1), plug.getGroupName(2),
-                                              plug.getGroupName(5), plug.getGroupName(6)};
+      const std::vector<std::string> names = {plug.getGroupName(0), plug.getGroupName(1),
+                                              plug.getGroupName(2), plug.getGroupName(5),
+                                              plug.getGroupName(6)};
       EXPECT_EQ(names, (std::vector<std::string>{"A", "old", "C", "F", "old"}));
       EXPECT_EQ(renames, 5);
     }
