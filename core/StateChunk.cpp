@@ -8,11 +8,9 @@
 
 namespace {
 
-// Appends `count` bytes, growing the buffer's capacity in whole pieces so that a large state costs few
-// reallocations.
+// Output goes through the fixed window; the buffer behind it grows geometrically, since growing it by
+// one window at a time would copy a large state over and over.
 void appendPiece(std::vector<char>& out, const unsigned char* bytes, std::size_t count) {
-  if (out.size() + count > out.capacity())
-    out.reserve((out.size() + count + kChunkPieceSize - 1) / kChunkPieceSize * kChunkPieceSize);
   out.insert(out.end(), bytes, bytes + count);
 }
 

@@ -8,7 +8,7 @@
 
 inline constexpr char kChunkMagic[4] = {'Z', 'I', 'P', ' '};
 inline constexpr std::size_t kChunkMagicSize = 4;
-// zlib is fed and drained through windows of this size, and output buffers grow by it.
+// zlib is fed and drained through windows of this size.
 inline constexpr std::size_t kChunkPieceSize = 8192;
 inline constexpr int kChunkCompressionLevel = 9;
 // A bank of every program and slot is well under a megabyte of text; a stream that inflates beyond this

@@ -228,14 +228,15 @@ TEST(StateChunk, BrokenChunksAreRefusedAndChangeNothing) {
       {"plain text cut", bytes(goodText.substr(0, goodText.size() / 2))},
   };
   for (bool isPreset : {false, true}) {
+    // One instance for every case: each refusal must leave it as the case before left it.
+    StatePlug plug;
+    std::mt19937 again(15);
+    randomiseState(plug, again);
+    plug.beginEdit(kGain);
+    plug.setParameter(kGain, 0.9f);
+    plug.endEdit(kGain);  // an undo step, which only a load would clear
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (isPreset ? " (preset)" : " (bank)"));
-      StatePlug plug;
-      std::mt19937 again(15);
-      randomiseState(plug, again);
-      plug.beginEdit(kGain);
-      plug.setParameter(kGain, 0.9f);
-      plug.endEdit(kGain);  // an undo step, which only a load would clear
       const StateSnapshot before = StateSnapshot::of(plug);
       const int updates = plug.updates;
       std::vector<char> chunk = c.chunk;
