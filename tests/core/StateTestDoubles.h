@@ -26,9 +26,9 @@ class StatePlug : public PlugBaseJSON {
     std::strcpy(text, "Halvorstine");
     return true;
   }
-  void updateDsp(bool force) override {
+  void updateDsp(bool /*force*/) override {
     ++updates;
-    if (force && !isLoading()) ++effectiveForcedUpdates;
+    if (!isLoading()) ++updatesOutsideLoads;
   }
   void writeEditorState(JSONValue* root, bool isPreset) override {
     ++editorWrites;
@@ -48,7 +48,7 @@ class StatePlug : public PlugBaseJSON {
 
   bool withEditor = true;
   int updates = 0;
-  int effectiveForcedUpdates = 0;
+  int updatesOutsideLoads = 0;  // the ones that would redesign the filters
   int editorWrites = 0;
   int editorReads = 0;
   bool editorReadWasPreset = false;

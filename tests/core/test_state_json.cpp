@@ -70,8 +70,13 @@ TEST(StateJSON, BankRoundTripIsLossless) {
     plug.endEdit(kGain);
     std::vector<char> bytes = form == 0 ? chunk : std::vector<char>(text.begin(), text.end());
     if (form == 1) bytes.push_back('\0');
+    plug.updates = plug.updatesOutsideLoads = 0;
     ASSERT_EQ(plug.setChunk(bytes.data(), static_cast<std::int32_t>(bytes.size()), false),
               static_cast<std::int32_t>(bytes.size()));
+    // Every parameter write of the load waited for its end; only the closing updates redesign.
+    EXPECT_GT(plug.updates, kNumParams);
+    EXPECT_LE(plug.updatesOutsideLoads, 2);
+    EXPECT_GE(plug.updatesOutsideLoads, 1);
     EXPECT_EQ(StateSnapshot::of(plug).differenceFrom(expected), "");
     EXPECT_FALSE(plug.canUndo());
     EXPECT_EQ(plug.changedPrograms, std::vector<int>{7});
@@ -209,6 +214,20 @@ TEST(StateJSON, ValuesAreClampedAndBadOnesSkipped) {
     EXPECT_EQ(plug.getParameter(kGain), c.expected);
     EXPECT_EQ(plug.getProgramRecord(0).values[kGain], c.expected);
   }
+}
+
+TEST(StateJSON, StoredValuesPassTheConversionHookBeforeTheClamp) {
+  // A later version reading an older state maps its values; what comes out is still clamped.
+  class Doubling : public StatePlug {
+   public:
+    float convertStoredValue(std::int32_t index, float value) override {
+      return index == kGain || index == kScale ? value * 2.0f : value;
+    }
+  } plug;
+  ASSERT_GT(load(plug, "{\"parameters\": {\"kGain\": 0.25, \"kScale\": 0.75, \"kFShift\": 0.375}}", true), 0);
+  EXPECT_EQ(plug.getParameter(kGain), 0.5f);
+  EXPECT_EQ(plug.getParameter(kScale), 1.0f);
+  EXPECT_EQ(plug.getParameter(kFShift), 0.375f);
 }
 
 TEST(StateJSON, BankEntriesBeyondTheProgramsAndMissingParts) {
