@@ -11,7 +11,7 @@ constexpr double kPi = std::numbers::pi;
 double sinc(double x) { return x == 0.0 ? 1.0 : std::sin(kPi * x) / (kPi * x); }
 
 double cosineSum(const double* coefficients, int count, double phase) {
-  // coefficients alternate in sign: a0 - a1 cos(2πt) + a2 cos(4πt) - ...
+  // sum of a[k] cos(2πkt); the tables carry the alternating signs
   double sum = 0.0;
   for (int k = 0; k < count; ++k) sum += coefficients[k] * std::cos(2.0 * kPi * k * phase);
   return sum;
@@ -41,6 +41,10 @@ void fillTukey(double* w, int n, float alpha) {
 }  // namespace
 
 float mapWindowParameter(int type, float x) {
+  // A host value outside 0..1 (or not a number) is held to the range, so that no shape parameter can
+  // leave the windows' working range (the Kaiser β would overflow the Bessel function).
+  if (!(x >= 0.0f)) x = 0.0f;
+  if (x > 1.0f) x = 1.0f;
   switch (type) {
     case kWindowTukey:
       return x;

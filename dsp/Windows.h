@@ -24,7 +24,7 @@ constexpr int kWindowTypeCount = 15;
 
 // The shape parameter (Tukey's α, Gaussian σ, Blackman α, Kaiser β) that a normalised 0..1 parameter
 // value stands for; 0 for the types that take none.
-float mapWindowParameter(int type, float x);
+float mapWindowParameter(int type, float x);  // x is held to 0..1
 
 // A new n-point window of the type (any unknown type is rectangular). n = 1 gives the single value 1,
 // n <= 0 gives null.

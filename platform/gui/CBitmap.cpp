@@ -14,7 +14,7 @@ namespace VSTGUI {
 namespace {
 
 // Skins are small; a larger claim in a header is a broken or hostile file, refused before any allocation.
-constexpr png_uint_32 kMaxSide = 16384;
+constexpr png_uint_32 kMaxSide = kMaxPictureSide;
 
 struct MemoryReader {
   const png_byte* data;
@@ -165,7 +165,7 @@ CBitmap::CBitmap(const void* pngData, std::size_t size) { loadFromPng(pngData, s
 CBitmap::~CBitmap() = default;
 
 void CBitmap::allocate(CCoord width, CCoord height) {
-  if (width <= 0 || height <= 0) {
+  if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
     pixels_.clear();
     width_ = height_ = 0;
     return;

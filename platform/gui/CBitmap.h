@@ -16,7 +16,8 @@ class CBitmap : public CReferenceCounter {
  public:
   // Decodes the PNG resource of that number (type "PNG"); a missing or broken one gives no pixels.
   explicit CBitmap(int32_t resourceNumber);
-  // A bitmap of that size with every byte 0 (no pixels when a side is not positive).
+  // A bitmap of that size with every byte 0 (no pixels when a side is not positive or above
+  // kMaxPictureSide).
   CBitmap(CCoord width, CCoord height);
   // Decodes a PNG held in memory.
   CBitmap(const void* pngData, std::size_t size);

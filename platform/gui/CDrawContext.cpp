@@ -104,8 +104,23 @@ void CDrawContext::blendPixel(CCoord x, CCoord y, const CColor& color, unsigned 
 
 void CDrawContext::fillSurfaceRect(CRect r, const CColor& color) {
   r.bound(clip_);
-  for (CCoord y = r.top; y < r.bottom; ++y)
-    for (CCoord x = r.left; x < r.right; ++x) blendPixel(x, y, color, 255);
+  if (r.isEmpty() || color.alpha == 0) return;
+  const unsigned a = color.alpha, keep = 255 - a;
+  const unsigned b = color.blue * a, g = color.green * a, red = color.red * a, al = 255 * a;
+  for (CCoord y = r.top; y < r.bottom; ++y) {
+    uint8_t* d = pixels_ + std::size_t(y) * stride_ + 4 * std::size_t(r.left);
+    if (a == 255) {
+      for (CCoord x = r.left; x < r.right; ++x, d += 4)
+        d[0] = color.blue, d[1] = color.green, d[2] = color.red, d[3] = 255;
+      continue;
+    }
+    for (CCoord x = r.left; x < r.right; ++x, d += 4) {
+      d[0] = static_cast<uint8_t>(div255(b + d[0] * keep));
+      d[1] = static_cast<uint8_t>(div255(g + d[1] * keep));
+      d[2] = static_cast<uint8_t>(div255(red + d[2] * keep));
+      d[3] = static_cast<uint8_t>(div255(al + d[3] * keep));
+    }
+  }
 }
 
 void CDrawContext::strokeSegment(const CPoint& from, const CPoint& to) {
@@ -253,7 +268,8 @@ uint32_t CDrawContext::getPoint(const CPoint& point) const {
 
 void CDrawContext::setFont(CFont font, int32_t size, int32_t) {
   font_ = font;
-  fontSize_ = size > 0 ? size : fontPixelSize(font);
+  // Text larger than any editor shows is clamped, which also keeps the rasteriser's boxes in range.
+  fontSize_ = size > 0 ? std::min(size, 1024) : fontPixelSize(font);
 }
 
 CCoord CDrawContext::getStringWidth(const char* utf8) {

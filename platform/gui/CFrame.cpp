@@ -39,7 +39,12 @@ CFrame::CFrame(const CRect& rect, void* systemWindow, VSTGUIEditorInterface* edi
       systemWindow_(systemWindow) {
   parentFrame = this;
   attachedFlag = true;
-  surface_.assign(std::size_t(std::max(0, size.width())) * std::max(0, size.height()) * 4, 0);
+  // A frame too large to hold is kept at no size at all rather than half-allocated.
+  if (size.width() <= 0 || size.height() <= 0 || size.width() > kMaxPictureSide ||
+      size.height() > kMaxPictureSide)
+    size = CRect();
+  mouseableArea = size;
+  surface_.assign(std::size_t(size.width()) * size.height() * 4, 0);
   window_ = createPlatformWindow(this, static_cast<const PlatformParent*>(systemWindow));
   CView::setDirty(true);
 }
@@ -225,7 +230,7 @@ bool CFrame::setModalView(CView* view) {
 }
 
 bool CFrame::setSize(CCoord width, CCoord height) {
-  if (width <= 0 || height <= 0) return false;
+  if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
   if (width == size.width() && height == size.height()) return true;
   size = CRect(0, 0, width, height);
   mouseableArea = size;
@@ -236,6 +241,8 @@ bool CFrame::setSize(CCoord width, CCoord height) {
   invalid();
   return true;
 }
+
+void CFrame::setViewSize(const CRect& rect, bool) { setSize(rect.width(), rect.height()); }
 
 bool CFrame::getSize(CRect* rect) const {
   if (rect == nullptr) return false;

@@ -61,6 +61,8 @@ class CFrame : public CViewContainer {
   CView* getModalView() const { return modalView_; }
 
   bool setSize(CCoord width, CCoord height);
+  // The frame's rectangle always starts at (0, 0): a new view size is a new size of the surface.
+  void setViewSize(const CRect& rect, bool invalidate = true) override;
   bool getSize(CRect* rect) const;
   bool getSize(CRect& rect) const { return getSize(&rect); }
 
@@ -76,8 +78,8 @@ class CFrame : public CViewContainer {
   void drawAll();
 
   // The drawing surface: BGRA, premultiplied, rows top-down.
-  uint8_t* getSurface() { return surface_.data(); }
-  const uint8_t* getSurface() const { return surface_.data(); }
+  uint8_t* getSurface() { return surface_.empty() ? nullptr : surface_.data(); }
+  const uint8_t* getSurface() const { return surface_.empty() ? nullptr : surface_.data(); }
   int32_t getSurfaceStride() const { return 4 * size.width(); }
   // The pixel at a frame point as 0xAARRGGBB, 0 outside.
   uint32_t getPixel(CCoord x, CCoord y) const;

@@ -8,6 +8,9 @@ namespace VSTGUI {
 
 using CCoord = int32_t;
 
+// The largest side of any picture the kit holds (bitmaps, frames); larger requests get no pixels.
+inline constexpr CCoord kMaxPictureSide = 16384;
+
 struct CPoint {
   CPoint() = default;
   CPoint(CCoord x, CCoord y) : h(x), v(y) {}

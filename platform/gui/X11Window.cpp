@@ -228,7 +228,7 @@ void X11Window::present(const CRect& rect) {
   if (window_ == 0) return;
   CRect r = rect;
   r.bound(CRect(0, 0, impl_->width, impl_->height));
-  if (r.isEmpty()) return;
+  if (r.isEmpty() || frame_->getSurface() == nullptr) return;
   Display* d = impl_->display;
   const int stride = frame_->getSurfaceStride();
   char* data = reinterpret_cast<char*>(frame_->getSurface());

@@ -46,6 +46,13 @@ TEST(Windows, ShapeParameterMapping) {
   for (const Case& c : cases)
     EXPECT_NEAR(mapWindowParameter(c.type, c.x), c.expected, 1e-6f * std::max(1.0f, c.expected))
         << c.type << " " << c.x;
+  // Out-of-range host values are held to 0..1.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(mapWindowParameter(kWindowKaiser, 7.0f), 384.0f);
+  EXPECT_EQ(mapWindowParameter(kWindowKaiser, -2.0f), 0.0f);
+  EXPECT_EQ(mapWindowParameter(kWindowKaiser, nan), 0.0f);
+  EXPECT_EQ(mapWindowParameter(kWindowTukey, 1.5f), 1.0f);
+  EXPECT_NEAR(mapWindowParameter(kWindowGaussian, 2.0f), 10.0f, 1e-5f);
   EXPECT_EQ(mapWindowParameter(kWindowKaiser, 0.5f), 12.0f);
   EXPECT_EQ(mapWindowParameter(kWindowKaiser, 1.0f), 384.0f);
   for (int type :

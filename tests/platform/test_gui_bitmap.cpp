@@ -11,6 +11,7 @@
 
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CDrawContext.h"
+#include "platform/win/Resources.h"
 #include "support/TestSupport.h"
 
 using namespace VSTGUI;
@@ -127,6 +128,17 @@ TEST(GuiPng, CorruptSuiteImagesAndBrokenDataGiveABitmapWithoutPixels) {
   }
   CBitmap none(nullptr, 100);
   EXPECT_FALSE(none.isLoaded());
+}
+
+TEST(GuiBitmapDraw, SizesOutsideTheKitsRangeGiveNoPixels) {
+  for (const CPoint& size :
+       {CPoint(0, 5), CPoint(-3, 4), CPoint(kMaxPictureSide + 1, 1), CPoint(1, 1 << 30)}) {
+    CBitmap bitmap(size.h, size.v);
+    EXPECT_FALSE(bitmap.isLoaded()) << size.h << "x" << size.v;
+    EXPECT_EQ(bitmap.getStride(), 0);
+  }
+  CBitmap largest(kMaxPictureSide, 1);
+  EXPECT_TRUE(largest.isLoaded());
 }
 
 TEST(GuiPng, MissingResourceGivesNoPixelsAndDrawingItDoesNothing) {
@@ -271,4 +283,22 @@ TEST(GuiPng, WrittenPngReadsBackAsTheSamePicture) {
   EXPECT_EQ(pixelAt(back, 1, 1)[2], (200 * 255) >> 8);
   EXPECT_FALSE(writePng((dir.path() / "no such folder" / "x.png").string().c_str(), picture.getBits(), 7, 3,
                         picture.getStride()));
+}
+
+TEST(GuiPng, EveryEmbeddedPngResourceLoadsByItsNumber) {
+  const ResourceEntry* table = resourceTable();
+  int pngs = 0;
+  for (std::size_t i = 0; i < resourceCount(); ++i) {
+    const ResourceEntry& e = table[i];
+    if (std::string(e.type) != "PNG" || e.number < 0) continue;
+    SCOPED_TRACE(e.number);
+    CBitmap bitmap(e.number);
+    ASSERT_TRUE(bitmap.isLoaded());
+    const std::vector<uint8_t> bytes(e.data, e.data + e.size);
+    EXPECT_EQ(uint32_t(bitmap.getWidth()), readBigEndian(bytes, 16));
+    EXPECT_EQ(uint32_t(bitmap.getHeight()), readBigEndian(bytes, 20));
+    EXPECT_EQ(bitmap.getResourceNumber(), e.number);
+    ++pngs;
+  }
+  if (pngs == 0) GTEST_SKIP() << "no PNG resources embedded yet";
 }

@@ -247,6 +247,14 @@ TEST(GuiDraw, TextInksInsideItsRectangleOnlyAndMeasuresWider) {
   EXPECT_GT(t.countChanged(kClear), 20);
   EXPECT_FALSE(t.changedOutside(CRect(4, 8, 5 + t.context.getStringWidth("HHH") + 1, 21), kClear));
 
+  // Absurd sizes are clamped rather than handed to the rasteriser.
+  Surface big(40, 40);
+  big.context.setFont(kNormalFont, 1 << 30);
+  EXPECT_EQ(big.context.getFontSize(), 1024);
+  big.context.setFontColor(kWhiteCColor);
+  big.context.drawString("H", CPoint(-120, 39));  // the left stem of a 1024-pixel H
+  EXPECT_GT(big.countChanged(kClear), 0);
+
   // Invisible font colour and broken UTF-8 are harmless.
   Surface u(60, 30);
   u.context.setFontColor(kTransparentCColor);

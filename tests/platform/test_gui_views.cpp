@@ -703,6 +703,28 @@ TEST(GuiControl, AttachRemoveAndParentSizeReachTheWholeTree) {
   inner->forget();
 }
 
+TEST(GuiControl, FramesTooLargeToHoldHaveNoSurfaceAndStillWork) {
+  CFrame frame(CRect(0, 0, 100000, 100000), nullptr, nullptr);
+  CRect size;
+  frame.getSize(&size);
+  EXPECT_TRUE(size.isEmpty());
+  EXPECT_EQ(frame.getSurface(), nullptr);
+  frame.addView(new CControl(CRect(0, 0, 10, 10)));
+  frame.idle();
+  frame.drawAll();
+  EXPECT_EQ(frame.getPixel(1, 1), 0u);
+  EXPECT_FALSE(frame.setSize(kMaxPictureSide + 1, 10));
+  EXPECT_TRUE(frame.setSize(30, 20));
+  frame.idle();
+  EXPECT_EQ(frame.getPixel(1, 1), 0xFF000000u);
+  // Setting the frame's view size resizes its surface too (the origin stays at 0, 0).
+  frame.setViewSize(CRect(5, 5, 65, 45));
+  frame.getSize(&size);
+  EXPECT_EQ(size, CRect(0, 0, 60, 40));
+  frame.idle();
+  EXPECT_EQ(frame.getPixel(59, 39), 0xFF000000u);
+}
+
 TEST(GuiServices, FakeServicesStandInForCursorDesktopAndClock) {
   FakePlatformServices fake;
   {

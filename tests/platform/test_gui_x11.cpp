@@ -26,46 +26,54 @@ namespace {
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 
-// Starts `Xvfb :N` on the first free display number and stops it again.
+// Starts a private Xvfb on a free display number (the server picks it with -displayfd and tells us
+// which, so tests running side by side never share one) and stops it again.
 class PrivateXServer {
  public:
   PrivateXServer() {
-    for (int n = 57; n < 120 && display_.empty(); ++n) {
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-          std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-        continue;
-      const std::string name = ":" + std::to_string(n);
-      const pid_t pid = fork();
-      if (pid < 0) return;
-      if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        execl(kXvfb, kXvfb, name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
-              static_cast<char*>(nullptr));
-        _exit(127);
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const pid_t pid = fork();
+    if (pid < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return;
+    }
+    if (pid == 0) {
+      close(fds[0]);
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      const std::string fd = std::to_string(fds[1]);
+      execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+            "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    pid_ = pid;
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    const std::string name = ":" + number;
+    for (int tries = 0; tries < 100; ++tries) {
+      if (Display* d = XOpenDisplay(name.c_str())) {
+        XCloseDisplay(d);
+        display_ = name;
+        return;
       }
-      for (int tries = 0; tries < 100; ++tries) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) break;  // the number was taken after all
-        if (Display* d = XOpenDisplay(name.c_str())) {
-          XCloseDisplay(d);
-          pid_ = pid;
-          display_ = name;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (display_.empty()) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
   ~PrivateXServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int tries = 0; tries < 200; ++tries) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
   }
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
@@ -320,5 +328,54 @@ TEST(GuiX11, ButtonsModifiersWheelAxesKeysAndDoubleClicksArriveAsKitValues) {
       "exit",
   };
   EXPECT_EQ(recorder->events, expected);
+
+  // The window manager's close request is kept for the owner to act on.
+  EXPECT_FALSE(x11->closeRequested());
+  XEvent close{};
+  close.type = ClientMessage;
+  close.xclient.window = w;
+  close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, w, False, NoEventMask, &close);
+  XFlush(d);
+  pumpUntil(frame, [x11] { return x11->closeRequested(); });
+  EXPECT_TRUE(x11->closeRequested());
   XCloseDisplay(d);
+}
+
+TEST(GuiX11, FrameOpensInsideAGivenParentWindow) {
+  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  PrivateXServer server;
+  ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
+  Display* host = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(host, nullptr);
+  const Window hostWindow =
+      XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 300, 200, 0, 0, WhitePixel(host, 0));
+  XMapWindow(host, hostWindow);
+  XSync(host, False);
+
+  PlatformParent parent;
+  parent.kind = PlatformParent::kX11;
+  parent.x11Display = server.display().c_str();
+  parent.x11ParentWindow = hostWindow;
+  {
+    CFrame frame(CRect(0, 0, 120, 90), &parent, nullptr);
+    auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
+    ASSERT_NE(x11, nullptr);
+    Window root = 0, parentOfFrame = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(XQueryTree(host, x11->windowId(), &root, &parentOfFrame, &children, &count));
+    if (children != nullptr) XFree(children);
+    EXPECT_EQ(parentOfFrame, hostWindow);
+    // A new size reaches the window.
+    frame.setSize(150, 100);
+    XSync(host, False);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(host, x11->windowId(), &attributes));
+    EXPECT_EQ(attributes.width, 150);
+    EXPECT_EQ(attributes.height, 100);
+  }
+  XDestroyWindow(host, hostWindow);
+  XCloseDisplay(host);
 }
