@@ -33,6 +33,20 @@ inline Sample output(double y) {
   }
 }
 
+// One sample of the direct-form I recursion; the float path keeps its tiny-offset rounding of y.
+template <typename Sample, bool kFloatRounding>
+inline void step(Sample& sample, double b0, double b1, double b2, double a1, double a2, double& x1,
+                 double& x2, double& y1, double& y2) {
+  const double x = sample;
+  double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+  if constexpr (kFloatRounding) y = y + 1e-30 - 1e-30;
+  x2 = x1;
+  x1 = x;
+  y2 = y1;
+  y1 = y;
+  sample = output<Sample>(y);
+}
+
 // One section over a block. `remaining` is the ramp position at the block's first sample (negative:
 // no ramp, coefficients held).
 template <typename Sample, bool kFloatRounding>
@@ -45,28 +59,13 @@ void processSection(Sample* samples, int count, CascadeKernel::History& h, Biqua
     BiquadSection c = current;
     for (; j < rampSamples; ++j) {
       c = rampedCoefficients(target, delta, remaining - j);
-      const double x = samples[j];
-      double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-      if constexpr (kFloatRounding) y = y + 1e-30 - 1e-30;
-      x2 = x1;
-      x1 = x;
-      y2 = y1;
-      y1 = y;
-      samples[j] = output<Sample>(y);
+      step<Sample, kFloatRounding>(samples[j], c.b0, c.b1, c.b2, c.a1, c.a2, x1, x2, y1, y2);
     }
     current = c;
   }
+  // Held coefficients in locals for the rest of the block.
   const double b0 = current.b0, b1 = current.b1, b2 = current.b2, a1 = current.a1, a2 = current.a2;
-  for (; j < count; ++j) {
-    const double x = samples[j];
-    double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    if constexpr (kFloatRounding) y = y + 1e-30 - 1e-30;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    samples[j] = output<Sample>(y);
-  }
+  for (; j < count; ++j) step<Sample, kFloatRounding>(samples[j], b0, b1, b2, a1, a2, x1, x2, y1, y2);
   h = {x1, x2, y1, y2};
 }
 

@@ -4,6 +4,7 @@
 // towards Nyquist the way a plain bilinear transform does. Frequencies are in Hz, gains as stated.
 
 #include "dsp/BiquadSection.h"
+#include "dsp/EQ.h"
 
 // A bell of `gainDb` at f0 with the analog bell's gain at Nyquist; a cut is the exact inverse of the
 // boost of the same size.
@@ -20,3 +21,19 @@ void designHighpassMatched(double f0, double q, double sampleRate, BiquadSection
 // the analog (highGain·s + dcGain·ωc)/(s + ωc) with corner fc; b2 = a2 = 0.
 void designFirstOrderMatched(double fc, double highGain, double dcGain, double sampleRate,
                              BiquadSection& out);
+
+// The remaining functions take an analog section in rad/s (s = j·ω).
+
+// Any other second-order section (shelves, circuit models): matched at DC, Nyquist, the magnitude
+// extrema and around the natural frequency, the two dampings refitted by least squares. Returns true
+// when it designed the inverse section (more gain at high frequencies is designed as its reciprocal).
+bool designSectionByMagnitudeFit(const AnalogSection& section, BiquadSection& out, double sampleRate);
+
+// Bilinear transform prewarped so that `prewarpHz` maps exactly. A first-order section gets the
+// first-order transform (b2 = a2 = 0) and a constant stays a constant, so no cancelled pole is left
+// on z = 1.
+void designBilinearPrewarped(const AnalogSection& section, BiquadSection& out, double sampleRate,
+                             double prewarpHz);
+
+// The frequencies in Hz at which |H| has a stationary point, 0 for none.
+void findMagnitudeExtrema(const AnalogSection& section, double& first, double& second);

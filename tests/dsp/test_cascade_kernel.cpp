@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "CascadeReference.h"
 #include "dsp/CascadeKernel.h"
 
 namespace {
@@ -28,27 +29,10 @@ double maxAbsDiff(const BiquadSection& x, const BiquadSection& y) {
                    std::fabs(x.a1 - y.a1), std::fabs(x.a2 - y.a2)});
 }
 
-std::vector<double> randomSignal(int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<double> x(n);
-  for (double& v : x) v = u(rng);
-  return x;
-}
+using cascade_reference::randomSignal;
 
-// Direct-form I over whole sections, one after the other, as a plain reference.
 std::vector<double> referenceCascade(std::vector<double> x, const std::vector<BiquadSection>& sections) {
-  for (const BiquadSection& s : sections) {
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    for (double& v : x) {
-      const double y = s.b0 * v + s.b1 * x1 + s.b2 * x2 - s.a1 * y1 - s.a2 * y2;
-      x2 = x1;
-      x1 = v;
-      y2 = y1;
-      y1 = y;
-      v = y;
-    }
-  }
+  for (const BiquadSection& s : sections) cascade_reference::directFormOne(x, s);
   return x;
 }
 

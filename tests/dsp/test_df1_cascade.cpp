@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "CascadeReference.h"
 #include "dsp/DF1Cascade.h"
 
 namespace {
@@ -21,13 +22,7 @@ constexpr BiquadSection kLowpass{0.0036216815, 0.007243363, 0.0036216815, -1.822
 constexpr BiquadSection kPeak{1.045277, -1.897627, 0.868696, -1.895154, 0.9115};
 constexpr BiquadSection kShelf{1.2, -1.5, 0.6, -1.4, 0.55};
 
-std::vector<double> randomSignal(int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<double> x(n);
-  for (double& v : x) v = u(rng);
-  return x;
-}
+using cascade_reference::randomSignal;
 
 std::complex<double> sectionResponse(const BiquadSection& s, double w) {
   const std::complex<double> z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
@@ -142,6 +137,10 @@ TEST(DF1Cascade, ResponseQueriesReadTheNewestDesign) {
   const BiquadSection zeroBoth{1.0, 2.0, 1.0, 2.0, 1.0};
   c.setCoefficients(&zeroBoth, 1);
   EXPECT_EQ(c.getDigitalMagnitude(22050.0), 1.0);
+  double re = -1.0, im = -1.0;
+  c.getDigitalResponse(22050.0, &re, &im);
+  EXPECT_EQ(re, 1.0);
+  EXPECT_EQ(im, 1.0);
   const BiquadSection zeroDen{1.0, 0.0, 0.0, 2.0, 1.0};
   c.setCoefficients(&zeroDen, 1);
   EXPECT_EQ(c.getDigitalMagnitude(22050.0), 0.0);
@@ -184,19 +183,7 @@ TEST(DF1Cascade, SettledCascadeMatchesDirectReference) {
     for (int pos = 1500; pos < 6000; pos += 317) c.processDouble(y.data() + pos, std::min(317, 6000 - pos));
 
     std::vector<double> ref(x.begin() + 1500, x.end());
-    for (int s = 0; s < count; ++s) {
-      double x1 = before.history[s].x1, x2 = before.history[s].x2, y1 = before.history[s].y1,
-             y2 = before.history[s].y2;
-      const BiquadSection& b = sections[s];
-      for (double& v : ref) {
-        const double out = b.b0 * v + b.b1 * x1 + b.b2 * x2 - b.a1 * y1 - b.a2 * y2;
-        x2 = x1;
-        x1 = v;
-        y2 = y1;
-        y1 = out;
-        v = out;
-      }
-    }
+    for (int s = 0; s < count; ++s) cascade_reference::directFormOne(ref, sections[s], before.history[s]);
     double worst = 0.0;
     for (size_t i = 0; i < ref.size(); ++i) {
       worst = std::max(worst, std::fabs(y[1500 + i] - ref[i]) / std::max(1.0, std::fabs(ref[i])));
