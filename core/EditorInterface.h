@@ -12,6 +12,7 @@
 #include "platform/vst/AEffEditor.h"
 
 class Plug;
+struct JSONValue;
 
 class PlugEditorHooks {
  public:
@@ -24,6 +25,10 @@ class PlugEditorHooks {
   virtual void openWizardAtFirstOpening() = 0;
   // A program was loaded and made current.
   virtual void programChanged(std::int32_t program) = 0;
+  // The editor's own part of a state ("settings", "uiprefs"): added to a state being saved, read back from
+  // one being loaded.
+  virtual void writeState(JSONValue* root, bool isPreset) = 0;
+  virtual void readState(const JSONValue* root, bool isPreset) = 0;
 };
 
 // Makes the editor of an effect that is being constructed (its members exist, its settings are not yet

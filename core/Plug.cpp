@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/AudioProcessed.h"
 #include "core/GlobalSettings.h"
 #include "core/InstanceRegistry.h"
 #include "core/TagRegistry.h"
@@ -39,7 +40,7 @@ void noteName(double hz, char* text) {
 
 }  // namespace
 
-Plug::Plug(HostCallback host) : PlugBase(host) {
+Plug::Plug(HostCallback host) : PlugBaseJSON(host) {
   tagRegistry();
   updateChannelNames();
   prepareBuffers(1024, getNumOutputs());
@@ -49,8 +50,11 @@ Plug::Plug(HostCallback host) : PlugBase(host) {
   readDefaultSettings();
   applyGlobalSettings();
   readUISettings();
-  // The default bank is loaded here as the first state once the state reader exists; until then a new
-  // instance starts from the definitions' defaults.
+  loadDefaultBank();
+  if (!defaultBankExists()) {
+    if (PlugEditorHooks* hooks = editorHooks()) hooks->openWizardAtFirstOpening();
+    ensureDefaultBankFolder();
+  }
   resume();
   {
     Guard guard(effectLock());
@@ -63,6 +67,7 @@ Plug::~Plug() {
   // No tick may reach a half-destroyed effect, and no other instance may list it.
   leaveIdleTimer();
   leaveInstanceRegistry();
+  if (instanceRegistry().instanceCount() == 0) clearAudioProcessed();
   // The editor points at this effect and at its members; the kit base would delete it only after they are
   // gone.
   setEditor(nullptr);
@@ -78,6 +83,18 @@ void Plug::createEditor() {
 
 PlugEditorHooks* Plug::editorHooks() { return dynamic_cast<PlugEditorHooks*>(getEditor()); }
 
+void Plug::writeEditorState(JSONValue* root, bool isPreset) {
+  if (PlugEditorHooks* hooks = editorHooks()) hooks->writeState(root, isPreset);
+}
+
+void Plug::readEditorState(const JSONValue* root, bool isPreset) {
+  if (PlugEditorHooks* hooks = editorHooks()) hooks->readState(root, isPreset);
+}
+
+void Plug::editorProgramChanged(std::int32_t program) {
+  if (PlugEditorHooks* hooks = editorHooks()) hooks->programChanged(program);
+}
+
 void Plug::readDefaultSettings() {
   const ResourceEntry* resource = findResource("defaults", "json");
   if (!resource) return;
@@ -91,11 +108,13 @@ void Plug::resume() {
   Guard guard(effectLock());
   wantEvents();
   applyGlobalSettings();
-  if (getNumOutputs() != groupNameCount_) updateChannelNames();
-  // The bank takes the channel count and then the sample rate here (its new filters start at 44100 Hz).
+  if (channelCount() != getGroupNameCount()) updateChannelNames();
+  // Channels first: the bank's new filters start at 44100 Hz.
+  bank_.setChannels(channelCount());
   prepareBuffers(getBlockSize(), getNumOutputs());
   setHostChannelMap();
   listenBand_ = -1;
+  bank_.setSampleRate(sampleRate);
   wantEvents();
   updateDsp(true);
   for (int c = 0; c < kMaxChannels; ++c)
@@ -130,11 +149,13 @@ void passThrough(T** inputs, T** outputs, std::int32_t channels, std::int32_t fr
 }  // namespace
 
 void Plug::processReplacing(float** inputs, float** outputs, std::int32_t frames) {
+  markAudioProcessed();
   passThrough(inputs, outputs, channelCount(), frames, false);
   if (frames > 0) sampleCounter_.fetch_add(static_cast<std::uint32_t>(frames), std::memory_order_relaxed);
 }
 
 void Plug::processDoubleReplacing(double** inputs, double** outputs, std::int32_t frames) {
+  markAudioProcessed();
   passThrough(inputs, outputs, channelCount(), frames, false);
   if (frames > 0) sampleCounter_.fetch_add(static_cast<std::uint32_t>(frames), std::memory_order_relaxed);
 }
@@ -248,9 +269,10 @@ float Plug::normalisedToValue(std::int32_t index, float normalised) {
     case kBandFrequency:
       return static_cast<float>(double(v) * double(getParameterValue(kFShift)) * 0.01 *
                                 getMidiFrequencyFactor());
-    case kBandQ:
-      // The true Q comes from the band's filter, which the bank holds.
-      return v;
+    case kBandQ: {
+      Guard guard(effectLock());
+      return showTrueQ_ ? static_cast<float>(bank_.getTrueQ(v, getBandOfParameter(index))) : v;
+    }
     default:
       return v;
   }
@@ -354,7 +376,7 @@ void Plug::onTimer() {
 
 void Plug::updateLatency() {
   Guard guard(effectLock());
-  const std::int32_t latency = bankLatency();
+  const std::int32_t latency = bank_.getLatency();
   if (latency == getInitialDelay()) return;
   setInitialDelay(latency);
   ioChanged();

@@ -12,8 +12,9 @@
 #include <string>
 
 #include "core/EditorInterface.h"
-#include "core/PlugBase.h"
+#include "core/PlugBaseJSON.h"
 #include "core/PlugDsp.h"
+#include "dsp/EQBank.h"
 
 inline constexpr const char* kVendorName = "Quorvane";
 inline constexpr const char* kProductName = "Halvorstine";
@@ -21,7 +22,7 @@ inline constexpr const char* kProductName = "Halvorstine";
 // Samples after which a throttled redesign goes ahead anyway.
 constexpr std::uint32_t kThrottleSamples = 4096;
 
-class Plug : public PlugBase {
+class Plug : public PlugBaseJSON {
  public:
   explicit Plug(HostCallback host);
   ~Plug() override;
@@ -81,13 +82,8 @@ class Plug : public PlugBase {
   void setMeterPrePost(bool on);
   bool getMeterPrePost() const { return meterPrePost_; }
 
-  // Routing groups: each group's channel mask, and the groups' names with the count they were made for.
-  std::int32_t getGroupMask(std::int32_t group);
-  void setGroupMask(std::int32_t group, std::int32_t mask);
-  std::string getGroupName(std::int32_t group);
-  void setGroupName(std::int32_t group, const char* name);
-  std::int32_t getGroupNameCount();
-  void setGroupNameCount(std::int32_t count);
+  // The filter of a band on a channel, which the views draw from; null out of range.
+  EQ* getBandFilter(std::int32_t band, std::int32_t channel);
   // Processing channel c reads host input and writes host output getHostChannel(c).
   std::int32_t getHostChannel(std::int32_t channel);
 
@@ -132,12 +128,15 @@ class Plug : public PlugBase {
  protected:
   // The editor's own operations, when it offers them.
   PlugEditorHooks* editorHooks();
+  // The editor's part of the state.
+  void writeEditorState(JSONValue* root, bool isPreset) override;
+  void readEditorState(const JSONValue* root, bool isPreset) override;
+  void editorProgramChanged(std::int32_t program) override;
 
  private:
   void createEditor();
   void readDefaultSettings();
   void applyDspSettings(const DspSettings& settings, bool redesign);
-  std::int32_t bankLatency();
   void setHostChannelMap();
   void carryOutTransposition();
   void resendBandValues(std::int32_t field);
@@ -146,9 +145,6 @@ class Plug : public PlugBase {
   // Per-parameter gesture flags: set between a begin edit and the matching end edit.
   std::array<bool, kNumParams> gestures_{};
 
-  GroupMasks groupMasks_{1, 2, 4, 8, 16, 32, 64, 128};
-  std::array<std::string, kMaxChannels> groupNames_;
-  std::int32_t groupNameCount_ = 0;
   std::int32_t pairMask_ = -1;  // -1 until the first update
   std::array<std::int32_t, kMaxChannels> hostChannels_{0, 1, 2, 3, 4, 5, 6, 7};
 
@@ -194,9 +190,7 @@ class Plug : public PlugBase {
   std::atomic<std::uint32_t> sampleCounter_{0};
   std::uint64_t redesigns_ = 0;
   DspSettings dsp_{};
-  // What the filter bank holds: the mode of its last redesign and its impulse length.
-  std::int32_t bankMode_ = 0;
-  std::int32_t bankImpulseLength_ = 8192;
+  EQBank bank_{8192, kBankBandCount, 64, 2};
 
   // Block buffers.
   std::int32_t bufferBlockSize_ = 0;

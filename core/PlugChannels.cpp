@@ -27,8 +27,6 @@ const std::int32_t kHostMaps[kMaxChannels][kMaxChannels] = {
     {0, 2, 3, 4, 1, 5, 6, 7}, {0, 2, 3, 4, 1, 5, 6, 7}, {0, 2, 3, 4, 5, 6, 1, 7}, {0, 2, 3, 4, 5, 6, 1, 7},
 };
 
-bool validGroup(std::int32_t group) { return group >= 0 && group < kMaxChannels; }
-
 }  // namespace
 
 std::int32_t Plug::channelCount() {
@@ -47,20 +45,21 @@ const char* Plug::getChannelName(std::int32_t index) {
 
 void Plug::updateChannelNames() {
   Guard guard(effectLock());
-  const std::int32_t count = getNumOutputs();
+  const std::int32_t count = channelCount();
   for (int g = 0; g < kMaxChannels; ++g) {
-    std::string& name = groupNames_[static_cast<std::size_t>(g)];
-    name.clear();
-    if (g >= count) continue;
-    if (count == 1)
-      name = "Mono";
-    else if (count == 2)
-      name = (pairMask_ & 1) ? (g == 0 ? "Mid" : "Side") : (g == 0 ? "Left" : "Right");
-    else
-      name = std::to_string(g + 1);
-    setParameter(kGUIGroupNamesChanged, 1.0f);
+    std::string name;
+    if (g < count) {
+      if (count == 1)
+        name = "Mono";
+      else if (count == 2)
+        name = (pairMask_ & 1) ? (g == 0 ? "Mid" : "Side") : (g == 0 ? "Left" : "Right");
+      else
+        name = std::to_string(g + 1);
+    }
+    setGroupName(g, name.c_str());
+    if (g < count) setParameter(kGUIGroupNamesChanged, 1.0f);
   }
-  groupNameCount_ = count;
+  setGroupNameCount(count);
 }
 
 void Plug::setMidSidePairs(std::int32_t mask) {
@@ -89,38 +88,6 @@ std::int32_t Plug::syncMidSidePairs() {
 void Plug::setMeterPrePost(bool on) {
   Guard guard(effectLock());
   meterPrePost_ = on;
-}
-
-std::int32_t Plug::getGroupMask(std::int32_t group) {
-  Guard guard(effectLock());
-  return validGroup(group) ? groupMasks_[static_cast<std::size_t>(group)] : 0;
-}
-
-void Plug::setGroupMask(std::int32_t group, std::int32_t mask) {
-  if (!validGroup(group)) return;
-  Guard guard(effectLock());
-  groupMasks_[static_cast<std::size_t>(group)] = mask;
-}
-
-std::string Plug::getGroupName(std::int32_t group) {
-  Guard guard(effectLock());
-  return validGroup(group) ? groupNames_[static_cast<std::size_t>(group)] : std::string();
-}
-
-void Plug::setGroupName(std::int32_t group, const char* name) {
-  if (!validGroup(group) || !name) return;
-  Guard guard(effectLock());
-  groupNames_[static_cast<std::size_t>(group)] = name;
-}
-
-std::int32_t Plug::getGroupNameCount() {
-  Guard guard(effectLock());
-  return groupNameCount_;
-}
-
-void Plug::setGroupNameCount(std::int32_t count) {
-  Guard guard(effectLock());
-  groupNameCount_ = count;
 }
 
 void Plug::setHostChannelMap() {

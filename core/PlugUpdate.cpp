@@ -13,7 +13,7 @@ void Plug::updateDsp(bool force) {
   for (int i = 0; i < kNumParams; ++i) values[static_cast<std::size_t>(i)] = getParameterValue(i);
   DspContext context;
   context.numOutputs = getNumOutputs();
-  context.groupMasks = groupMasks_;
+  for (int g = 0; g < kMaxChannels; ++g) context.groupMasks[static_cast<std::size_t>(g)] = getGroupMask(g);
   context.listenBand = listenBand_;
   context.midiFactor = getMidiFrequencyFactor();
   context.autoListenGain = autoListenGain_;
@@ -50,13 +50,40 @@ void Plug::updateDsp(bool force) {
 
 void Plug::applyDspSettings(const DspSettings& settings, bool redesign) {
   dsp_ = settings;
-  if (settings.impulseResponse) bankImpulseLength_ = settings.impulseLength;
+  // The setters only record what changed; all 32 bands go every time.
+  for (int b = 0; b < kMaxBands; ++b) {
+    const BandSettings& band = settings.bands[static_cast<std::size_t>(b)];
+    bank_.setBandBypass(1, b, ~band.channelMask);
+    bank_.setBandBypass(band.bypass ? 1 : 0, b, band.channelMask);
+    bank_.setBandType(band.type, b, -1);
+    bank_.setBandSubtype(band.subtype, b, -1);
+    bank_.setBandGain(band.gain, b, -1);
+    bank_.setBandFrequency(band.frequency, b, -1);
+    bank_.setBandQ(band.q, b, -1);
+    bank_.setBandShift(band.shift, b, -1);
+    bank_.setBandPhase(band.phase, b, -1);
+    bank_.setBandOrder(band.order, b, -1);
+  }
+  bank_.setParallelMode(settings.parallel);
+  if (settings.impulseResponse) {
+    // The window parameter maps by the window type, so the type goes first.
+    bank_.setWindowType(settings.windowType);
+    bank_.setWindowParameter(settings.windowParameter);
+    bank_.setPadding(settings.padding);
+    bank_.setImpulseLength(settings.impulseLength);
+  } else if (settings.mode == kBankCompensated) {
+    bank_.setCompensationLength(settings.compensationLength);
+  }
   if (!redesign) return;
-  bankMode_ = settings.mode;
+  bank_.setLinked(settings.linked);
+  bank_.setMode(settings.mode);
   ++redesigns_;
 }
 
-std::int32_t Plug::bankLatency() { return bankMode_ >= 4 && bankMode_ <= 6 ? bankImpulseLength_ / 2 : 0; }
+EQ* Plug::getBandFilter(std::int32_t band, std::int32_t channel) {
+  Guard guard(effectLock());
+  return bank_.getFilter(band, channel);
+}
 
 double Plug::getChannelGain(std::int32_t channel) {
   if (channel < 0 || channel >= kMaxChannels) return 0.0;

@@ -69,6 +69,8 @@ class HookedEditor : public AEffEditor, public PlugEditorHooks {
   void programChanged(std::int32_t program) override {
     if (editorLog) editorLog->events.push_back("programChanged " + std::to_string(program));
   }
+  void writeState(JSONValue*, bool) override {}
+  void readState(const JSONValue*, bool) override {}
 
  private:
   Plug& plug_;

@@ -53,6 +53,8 @@ class BendEditor : public AEffEditor, public PlugEditorHooks {
   }
   void openWizardAtFirstOpening() override {}
   void programChanged(std::int32_t) override {}
+  void writeState(JSONValue*, bool) override {}
+  void readState(const JSONValue*, bool) override {}
   int frequencyResends = 0;
 };
 
@@ -205,7 +207,7 @@ TEST_F(PlugTest, GroupMasksAndNames) {
   plug->setGroupName(3, "Drums");
   EXPECT_EQ(plug->getGroupName(3), "Drums");
   plug->setGroupName(3, nullptr);
-  EXPECT_EQ(plug->getGroupName(3), "Drums");
+  EXPECT_EQ(plug->getGroupName(3), "");
   EXPECT_EQ(plug->getGroupName(9), "");
 }
 
