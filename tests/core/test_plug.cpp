@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/DefaultBank.h"
 #include "core/IdleTimer.h"
 #include "core/InstanceRegistry.h"
 #include "core/WheelHook.h"
@@ -510,4 +512,36 @@ TEST_F(PlugTest, GlobalSettingsAreApplied) {
     plug->loadABSlot(2);
     EXPECT_TRUE(host.edits().empty());
   }
+}
+
+TEST_F(PlugWithEditor, TrueQIsTheBandFiltersOwn) {
+  log.preferences["Misc/Show True Q"] = 1;
+  auto plug = make();
+  const std::int32_t q = bandParam(0, kBandQ);
+  const float n = plug->PlugBase::valueToNormalised(q, 2.0f);
+  // Every channel of the band bypassed: the nominal Q.
+  EXPECT_NEAR(plug->normalisedToValue(q, n), 2.0f, 1e-4f);
+  setValue(*plug, bandParam(0, kBandState), 2);
+  setValue(*plug, bandParam(0, kBandGain), 0.5f);
+  plug->setParameter(q, n);
+  plug->updateDsp(true);
+  const float trueQ = plug->getBandFilter(0, 0)->getTrueQ();
+  EXPECT_FLOAT_EQ(plug->normalisedToValue(q, n), trueQ);
+  // Not converted back: the stored value stays the nominal one.
+  EXPECT_NEAR(plug->valueToNormalised(q, 2.0f), n, 1e-6f);
+}
+
+TEST_F(PlugWithEditor, WithoutADefaultBankTheWizardOpensFirst) {
+  auto first = make();
+  EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "wizard"), 1);
+  const std::string path = first->getDefaultBankPath();
+  ASSERT_FALSE(path.empty());
+  std::string folder;
+  ASSERT_TRUE(folderOfPath(path, folder));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));  // made for the bank to come
+  ASSERT_TRUE(first->ensureDefaultBankFile());
+  log.events.clear();
+  { auto second = make(); }
+  EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "wizard"), 0);
+  std::filesystem::remove(path);
 }

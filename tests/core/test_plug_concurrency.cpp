@@ -47,5 +47,6 @@ TEST_F(PlugTest, AudioThreadMidiAgainstTimerAndEdits) {
   EXPECT_GE(blocks.load(), 200);
   // The last factor the audio thread handed over is the one the filters use.
   const double factor = plug->getMidiFrequencyFactor();
-  EXPECT_NEAR(plug->getDspSettings().bands[0].frequency, std::min(22000.0, std::max(10.0, 80.0 * factor)), 0.01);
+  EXPECT_NEAR(plug->getDspSettings().bands[0].frequency, std::min(22000.0, std::max(10.0, 80.0 * factor)),
+              0.01);
 }

@@ -403,3 +403,80 @@ TEST_F(PlugTest, SampleRateIsStoredAndBadRatesRefused) {
     EXPECT_FLOAT_EQ(plug->getSampleRate(), 96000.0f);
   }
 }
+
+TEST_F(PlugTest, BandSettingsReachTheBankFilters) {
+  struct Case {
+    const char* what;
+    float state, groups, type, subtype, gain, frequency, q, shift, slope, phase;
+    // Expected on the bank.
+    int bypassLeft, bypassRight, bankType, order;
+    float bankGain;
+  };
+  const Case cases[] = {
+      {"peak on both", 2, 255, 1, 3, 0.5f, 1000, 2, 10, 18, 20, 0, 0, kBandPeak, 2, 9.0f},
+      {"low-pass on the left", 2, 128, 5, 2, 0.5f, 2000, 0.7f, 0, 36, 0, 0, 1, kBandLowPass, 6, 0.0f},
+      {"high shelf on the right", 2, 64, 4, 1, -0.5f, 8000, 1, -50, 18, -100, 1, 0, kBandHighShelf, 2, -9.0f},
+      {"bypassed band", 1, 255, 6, 1, 0, 50, 10, 0, 18, 0, 1, 1, kBandNotch, 2, 0.0f},
+      {"high-pass of slope 12", 2, 255, 2, 5, 1, 30, 0.5f, 0, 12, 0, 0, 0, kBandHighPass, 2, 0.0f},
+  };
+  auto plug = make();
+  for (const Case& c : cases) {
+    const int b = 11;
+    setValue(*plug, bandParam(b, kBandState), c.state);
+    setValue(*plug, bandParam(b, kBandGroups), c.groups);
+    setValue(*plug, bandParam(b, kBandType), c.type);
+    setValue(*plug, bandParam(b, kBandSubtype), c.subtype);
+    setValue(*plug, bandParam(b, kBandGain), c.gain);
+    setValue(*plug, bandParam(b, kBandFrequency), c.frequency);
+    setValue(*plug, bandParam(b, kBandQ), c.q);
+    setValue(*plug, bandParam(b, kBandShift), c.shift);
+    setValue(*plug, bandParam(b, kBandSlope), c.slope);
+    setValue(*plug, bandParam(b, kBandPhase), c.phase);
+    plug->updateDsp(true);
+    for (int ch = 0; ch < 2; ++ch) {
+      const EQ* f = plug->getBandFilter(b, ch);
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(f->getBypass(), ch == 0 ? c.bypassLeft : c.bypassRight) << c.what << " " << ch;
+      EXPECT_EQ(f->getType(), c.bankType) << c.what;
+      EXPECT_EQ(f->getSubtype(), int(c.subtype) - 1) << c.what;
+      EXPECT_NEAR(f->getGain(), c.bankGain, 1e-4f) << c.what;
+      // The live value went through the exponential taper and back.
+      EXPECT_NEAR(f->getFrequency(), c.frequency, c.frequency * 1e-4f) << c.what;
+      EXPECT_NEAR(f->getQ(), c.q, c.q * 1e-4f) << c.what;
+      EXPECT_NEAR(f->getShift(), c.shift, 1e-3f) << c.what;
+      EXPECT_NEAR(f->getPhase(), c.phase * 0.01f, 1e-5f) << c.what;
+      EXPECT_EQ(f->getOrder(), c.order) << c.what;
+    }
+  }
+  EXPECT_EQ(plug->getBandFilter(32, 0), nullptr);
+  EXPECT_EQ(plug->getBandFilter(0, 2), nullptr);
+  EXPECT_EQ(plug->getBandFilter(-1, 0), nullptr);
+}
+
+TEST_F(PlugTest, ResumeGivesTheBankTheChannelCount) {
+  auto plug = make(6);
+  EXPECT_NE(plug->getBandFilter(31, 5), nullptr);
+  EXPECT_EQ(plug->getBandFilter(0, 6), nullptr);
+  // The new filters hold the parameters at once.
+  setValue(*plug, bandParam(0, kBandState), 2);
+  setValue(*plug, bandParam(0, kBandGroups), 32);  // group 3: the left surround
+  plug->updateDsp(true);
+  for (int ch = 0; ch < 6; ++ch) EXPECT_EQ(plug->getBandFilter(0, ch)->getBypass(), ch == 2 ? 0 : 1) << ch;
+}
+
+TEST_F(PlugTest, ListenedBandReachesTheBankAlone) {
+  auto plug = make();
+  for (int b = 0; b < 3; ++b) setValue(*plug, bandParam(b, kBandState), 2);
+  setValue(*plug, bandParam(2, kBandType), 3);  // low shelf
+  plug->setAutoListenArmed(true);
+  plug->beginEdit(bandParam(2, kBandFrequency));
+  plug->updateDsp(true);
+  EXPECT_EQ(plug->getBandFilter(2, 0)->getType(), kBandLowPass);
+  EXPECT_EQ(plug->getBandFilter(2, 0)->getBypass(), 0);
+  EXPECT_EQ(plug->getBandFilter(0, 1)->getType(), kBandFlat);
+  EXPECT_EQ(plug->getBandFilter(0, 1)->getBypass(), 1);
+  plug->endEdit(bandParam(2, kBandFrequency));
+  EXPECT_EQ(plug->getBandFilter(2, 0)->getType(), kBandLowShelf);
+  EXPECT_EQ(plug->getBandFilter(0, 1)->getType(), kBandPeak);
+  EXPECT_EQ(plug->getBandFilter(0, 1)->getBypass(), 0);
+}
