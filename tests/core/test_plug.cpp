@@ -35,6 +35,11 @@ struct EditorLog {
   bool effectStillTicked = true;
   std::string groupNameSeen;
   std::int32_t channelsSeen = -1;
+  bool filterSeen = false;
+  // Seen when the factory is called.
+  bool listedAtCreation = false;
+  bool tickedAtCreation = true;
+  std::size_t settingsAppliedAtCreation = 1;
 };
 EditorLog* editorLog = nullptr;
 
@@ -49,6 +54,7 @@ class HookedEditor : public AEffEditor, public PlugEditorHooks {
     editorLog->effectStillTicked = std::find(ticked.begin(), ticked.end(), &plug_) != ticked.end();
     editorLog->groupNameSeen = plug_.getGroupName(0);
     editorLog->channelsSeen = plug_.getNumChannels();
+    editorLog->filterSeen = plug_.getBandFilter(31, 1) != nullptr;
   }
   void setParameter(std::int32_t index, float value) override {
     if (editorLog) editorLog->parameters.emplace_back(index, value);
@@ -78,7 +84,16 @@ class HookedEditor : public AEffEditor, public PlugEditorHooks {
   Plug& plug_;
 };
 
-std::unique_ptr<AEffEditor> makeHookedEditor(Plug& plug) { return std::make_unique<HookedEditor>(plug); }
+std::unique_ptr<AEffEditor> makeHookedEditor(Plug& plug) {
+  if (editorLog) {
+    editorLog->listedAtCreation = instanceRegistry().indexOfInstance(&plug) >= 0;
+    const auto ticked = IdleTimer::instances();
+    editorLog->tickedAtCreation = std::find(ticked.begin(), ticked.end(), &plug) != ticked.end();
+    editorLog->settingsAppliedAtCreation =
+        std::count(editorLog->events.begin(), editorLog->events.end(), "globalPrefsChanged");
+  }
+  return std::make_unique<HookedEditor>(plug);
+}
 
 class PlugWithEditor : public PlugTest {
  protected:
@@ -104,9 +119,11 @@ class PlugWithEditor : public PlugTest {
 TEST_F(PlugTest, ConstructionJoinsEverythingAndDestructionLeavesIt) {
   auto plug = make();
   // The host is asked for its name first, then twice for MIDI by resume.
-  ASSERT_FALSE(host.calls.empty());
-  EXPECT_EQ(host.calls.front().opcode, kHostGetVendorString);
-  EXPECT_EQ(host.count(kHostWantMidi), 2u);
+  std::vector<std::int32_t> order;
+  for (const plugtest::Call& c : host.calls)
+    if (c.opcode == kHostGetVendorString || c.opcode == kHostWantMidi || c.opcode == kHostIOChanged)
+      order.push_back(c.opcode);
+  EXPECT_EQ(order, (std::vector<std::int32_t>{kHostGetVendorString, kHostWantMidi, kHostWantMidi}));
   EXPECT_EQ(plug->getEffectRecord()->uniqueID, fourCharCode("Hlvs"));
   EXPECT_EQ(plug->getNumChannels(), 2);
   EXPECT_EQ(plug->getInstanceName(), "EQ: 1");
@@ -154,6 +171,10 @@ TEST_F(PlugWithEditor, TheEditorIsMadeByTheFactoryAndDeletedBeforeTheEffectsMemb
   auto plug = make();
   ASSERT_NE(plug->getEditor(), nullptr);
   EXPECT_EQ(plug->getEditor()->getEffect(), plug.get());
+  // Made once the instance is listed, before the settings are applied and before the timer ticks it.
+  EXPECT_TRUE(log.listedAtCreation);
+  EXPECT_FALSE(log.tickedAtCreation);
+  EXPECT_EQ(log.settingsAppliedAtCreation, 0u);
   // Construction applied the settings and told the editor, then read its preferences.
   EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "globalPrefsChanged"),
             2);  // construction, resume
@@ -170,6 +191,7 @@ TEST_F(PlugWithEditor, TheEditorIsMadeByTheFactoryAndDeletedBeforeTheEffectsMemb
   EXPECT_FALSE(log.effectStillTicked);
   EXPECT_EQ(log.groupNameSeen, "Mid");
   EXPECT_EQ(log.channelsSeen, 2);
+  EXPECT_TRUE(log.filterSeen);  // the bank is still there
 }
 
 TEST_F(PlugWithEditor, BendRangeFollowsTheUIPreference) {
