@@ -371,6 +371,29 @@ TEST(EQBankProcess, EmptyBlocksNullBuffersAndLongBlocks) {
   EXPECT_FALSE(bitEqual(a[0], b[0]));
 }
 
+// A new sample rate clears every history (no tail of the old signal), and the impulse-response modes
+// do not run the recursive stage.
+TEST(EQBankProcess, SampleRateClearsHistoriesAndImpulseModesSkipTheCascades) {
+  auto bank = makeBank(2);
+  setBand(*bank, 0, kBandPeak, 100.0f, 12.0f, 8.0f);
+  bank->setMode(0);
+  Signal x = randomSignal(2, 2048, 7);
+  run(*bank, x);
+  bank->setSampleRate(48000.0f);
+  Signal silence(2, std::vector<double>(1024, 0.0));
+  run(*bank, silence);
+  for (double v : silence[0]) ASSERT_EQ(v, 0.0);
+
+  bank->setMode(kBankFirLinear);
+  Signal y = randomSignal(2, 2048, 8);
+  const Signal input = y;
+  run(*bank, y);
+  EXPECT_TRUE(bitEqual(y[0], input[0]));
+  bank->setMode(0);
+  run(*bank, y);
+  EXPECT_FALSE(bitEqual(y[0], input[0]));
+}
+
 // Changing a band's section count fades the dropped sections and starts new ones from unity: the
 // output moves smoothly between the two responses.
 TEST(EQBankProcess, SectionCountChangesDoNotClick) {
