@@ -13,37 +13,13 @@
 
 namespace {
 
+using banktest::bitEqual;
 using banktest::makeBank;
+using banktest::randomSignal;
+using banktest::run;
 using banktest::setBand;
-using Signal = std::vector<std::vector<double>>;
-
-Signal randomSignal(int channels, int frames, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  Signal x(channels, std::vector<double>(frames));
-  for (auto& ch : x) {
-    for (double& v : ch) v = u(rng);
-  }
-  return x;
-}
-
-// Runs the whole signal through the bank in blocks of `block` samples.
-void run(EQBank& bank, Signal& x, int block = 1024) {
-  const int frames = static_cast<int>(x[0].size());
-  std::vector<double*> pointers(x.size());
-  for (int done = 0; done < frames; done += block) {
-    const int n = std::min(block, frames - done);
-    for (size_t c = 0; c < x.size(); ++c) pointers[c] = x[c].data() + done;
-    bank.process(pointers.data(), n, static_cast<int>(x.size()));
-  }
-}
-
-// Lets every ramp run out on silence, so the next sample starts from settled coefficients and a clear
-// history.
-void settle(EQBank& bank) {
-  Signal silence(bank.getChannels(), std::vector<double>(4096, 0.0));
-  run(bank, silence);
-}
+using banktest::settle;
+using banktest::Signal;
 
 std::complex<double> dft(const std::vector<double>& x, double hz, double fs) {
   std::complex<double> sum = 0.0;
@@ -72,10 +48,6 @@ std::complex<double> structureResponse(EQBank& bank, int channel, double hz) {
     }
   }
   return serial * sum;
-}
-
-bool bitEqual(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
