@@ -9,8 +9,6 @@
 
 #include "platform/win/Resources.h"
 
-#include "platform/win/Resources.h"
-
 using VSTGUI::CBitmap;
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
