@@ -58,8 +58,8 @@ bool loadKernel(Convolver& convolver, const double* kernel, int L) {
 }
 
 bool validList(EQ** filters, int bands, int channels, int channel, float fs) {
-  return filters != nullptr && bands >= 0 && channels > 0 && channel >= 0 && channel < channels && fs > 0.0f &&
-         std::isfinite(fs);
+  return filters != nullptr && bands >= 0 && channels > 0 && channel >= 0 && channel < channels &&
+         fs > 0.0f && std::isfinite(fs);
 }
 
 AnalogPrototype prototypeOf(const EQ& filter) {
