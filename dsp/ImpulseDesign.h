@@ -30,7 +30,8 @@ bool designImpulse(Convolver& convolver, int L, EQ** filters, int bands, int cha
                    WindowShape& window, int padding, int channel, double* impulseOut);
 
 // Designs the M-tap magnitude correction of `channel` (the recursive mode with compensation) and loads it
-// into the convolver. Refuses (false) as designImpulse does.
+// into the convolver. A parallel band's digital response is read as its whole response H, as the bank's
+// filters design it; its contribution to the branch is H - 1. Refuses (false) as designImpulse does.
 bool designCompensation(Convolver& convolver, int M, EQ** filters, int bands, int channels, float fs,
                         WindowShape& window, int channel);
 

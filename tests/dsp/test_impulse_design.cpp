@@ -186,7 +186,7 @@ class DigitalBand : public EqTestBand {
  public:
   double getDigitalMagnitude(double hz) const override { return magnitude ? magnitude(hz) : 1.0; }
   void getDigitalResponse(double hz, double* re, double* im) const override {
-    const Complex r = response ? response(hz) : Complex(0.0, 0.0);
+    const Complex r = response ? response(hz) : Complex(1.0, 0.0);
     *re = r.real();
     *im = r.imag();
   }
@@ -394,12 +394,13 @@ TEST(ImpulseDesign, RefusesWhatItCannotDesign) {
     std::vector<double> out(1024, 7.0);
     EXPECT_FALSE(designImpulse(conv, c.L, c.nullList ? nullptr : f.list(), 2, c.channels, c.fs, c.mode,
                                window, c.padding, c.channel, out.data()));
-    EXPECT_FALSE(conv.isKernelPending());
     EXPECT_EQ(out[0], 7.0);
     if (c.mode == kModeLinear && c.L == 1024 && c.padding == 1) {
       EXPECT_FALSE(designCompensation(conv, 64, c.nullList ? nullptr : f.list(), 2, c.channels, c.fs, window,
                                       c.channel));
     }
+    // Nothing reached the convolver: it still plays silence.
+    for (double v : playedKernel(conv)) ASSERT_EQ(v, 0.0);
   }
 }
 
@@ -457,17 +458,8 @@ TEST(ImpulseDesign, CompensationCorrectsTheDigitalMagnitudeTowardsTheAnalogue) {
   const double trim = std::pow(10.0, 0.00063);
   // The recursive filter droops towards the top: the correction rises by up to 3 dB.
   auto droop = [](double hz) { return 1.0 + 0.41 * std::pow(hz / 24000.0, 2.0); };
-  struct Case {
-    const char* what;
-    bool parallel;
-    std::function<double(double)> correction;
-  };
-  const Case cases[] = {
-      {"serial band", false, droop},
-      {"parallel band with a faithful digital response", true, [](double) { return 1.0; }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel ? "parallel band" : "serial band");
     auto band = std::make_unique<DigitalBand>();
     band->setSampleRate(kRate);
     band->setBypass(0);
@@ -475,11 +467,12 @@ TEST(ImpulseDesign, CompensationCorrectsTheDigitalMagnitudeTowardsTheAnalogue) {
     band->setFrequency(3000.0f);
     band->setGain(6.0f);
     band->setQ(1.0f);
-    band->setParallel(c.parallel);
+    band->setParallel(parallel);
     const DigitalBand* self = band.get();
     band->magnitude = [self, droop](double hz) { return self->getAnalogMagnitude(hz, false) / droop(hz); };
-    band->response = [self](double hz) {
-      return std::polar(self->getAnalogMagnitude(hz, false), self->getAnalogPhase(hz)) - 1.0;
+    // The whole digital response, as the bank's filters answer it for a parallel band too.
+    band->response = [self, droop](double hz) {
+      return std::polar(self->getAnalogMagnitude(hz, false) / droop(hz), self->getAnalogPhase(hz));
     };
     EQ* list[] = {band.get()};
     Convolver conv;
@@ -492,7 +485,7 @@ TEST(ImpulseDesign, CompensationCorrectsTheDigitalMagnitudeTowardsTheAnalogue) {
     for (std::size_t i = 1; i + 1 < s.size(); ++i) {
       const double hz = i * static_cast<double>(kRate) / (4 * M);
       if (hz > 20000.0) break;
-      ASSERT_NEAR(dB(std::abs(s[i])), dB(trim * c.correction(hz)), 0.02) << hz << " Hz";
+      ASSERT_NEAR(dB(std::abs(s[i])), dB(trim * droop(hz)), 0.02) << hz << " Hz";
     }
     // Minimum phase: the reconstruction again changes nothing.
     const auto again = minimumPhaseReference(k, 64 * M);
