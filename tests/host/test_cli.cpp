@@ -290,6 +290,15 @@ TEST_F(HostProgram, RendersThroughTheEffectWithValuesInUnits) {
     EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;  // "" is found anywhere
     fs::remove(out);
   }
+
+  // A library without the extension still renders, with normalised values by name or ID.
+  const Outcome plain = runHost(dir(), {"render", stereo().string(), out.string(), "--plugin",
+                                        FAKE_GAIN_PLUGIN_PATH, "--setn", "Gain=0.25", "--setn", "gain=0.75"});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_NE(plain.out.find("set Gain to x0.500\nset Gain to x1.500\n"), std::string::npos) << plain.out;
+  const Sound result = readSound(out);
+  ASSERT_EQ(result.samples.size(), input.samples.size());
+  EXPECT_FLOAT_EQ(result.samples[501], input.samples[501] * 1.5f);
 }
 
 TEST_F(HostProgram, MonoFilesMidiNotesFormatsAndRenderedTime) {
