@@ -213,8 +213,11 @@ TEST_F(HostProgram, DescribesTheEffectAndListsItsParameters) {
   ASSERT_EQ(d.code, 0) << d.err;
   for (const char* expected :
        {"manufacturer: Halvorstine Tests\n", "effect: org.halvorstine.fakeeq.aax\n", "name: Fake EQ\n",
-        "name: FkEQ\n", "  mono    in 0x00000001  out 0x00000001  native 'FEMN'  manufacturer 'HLVT'",
-        "  stereo  in 0x00010002", "  lcr     in 0x00020003  out 0x00020003  native '0FE3'",
+        "name: FkEQ\n",
+        "  mono    in 0x00000001  out 0x00000001  native 'FEMN'  audiosuite 'FAMN'  manufacturer 'HLVT'",
+        "  stereo  in 0x00010002",
+        "  lcr     in 0x00020003  out 0x00020003  native '0FE3'  audiosuite '0FA3'  manufacturer 'HLVT'  "
+        "product 'FKEQ'\n",
         "  'inml'  LeftIn  type 0", "  'ouml'  LeftOut  type 1", "parameters: 4\n", "host extension: yes\n",
         "programs:\n  0  Flat\n  1  Boost\n  2  Cut\n"})
     EXPECT_NE(d.out.find(expected), std::string::npos) << expected << "\n" << d.out;

@@ -125,9 +125,12 @@ int describeCommand(const std::vector<std::string>& words) {
     c.properties.GetProperty(AAX_EProperty::NativePlugInID, &native);
     c.properties.GetProperty(AAX_EProperty::ManufacturerID, &maker);
     c.properties.GetProperty(AAX_EProperty::ProductID, &product);
-    std::printf("  %-6s  in 0x%08X  out 0x%08X  native '%s'  manufacturer '%s'  product '%s'\n",
+    std::string audioSuite;
+    if (int32_t id = 0; c.properties.GetProperty(AAX_EProperty::AudioSuitePlugInID, &id))
+      audioSuite = "  audiosuite '" + fourCC(id) + "'";
+    std::printf("  %-6s  in 0x%08X  out 0x%08X  native '%s'%s  manufacturer '%s'  product '%s'\n",
                 stemName(static_cast<uint32_t>(out)), static_cast<uint32_t>(in), static_cast<uint32_t>(out),
-                fourCC(native).c_str(), fourCC(maker).c_str(), fourCC(product).c_str());
+                fourCC(native).c_str(), audioSuite.c_str(), fourCC(maker).c_str(), fourCC(product).c_str());
   }
   std::printf("meters:\n");
   for (const AAX_SMeterDescription& m : e.meters) {
