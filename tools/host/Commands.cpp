@@ -268,7 +268,8 @@ int stateCommand(const std::vector<std::string>& words) {
   const std::string sub = words.front();
   const std::vector<std::string> rest(words.begin() + 1, words.end());
   if (sub == "show") {
-    const Arguments args = parseArguments(rest, {}, {});
+    // --plugin is every command's option, even where no library is needed.
+    const Arguments args = parseArguments(rest, {"--plugin"}, {});
     requirePositional(args, 1, "FILE");
     std::string text = stateText(readWholeFile(args.positional[0]), args.positional[0]);
     if (text.empty() || text.back() != '\n') text += '\n';
@@ -300,7 +301,7 @@ int stateCommand(const std::vector<std::string>& words) {
 }
 
 int generateCommand(const std::vector<std::string>& words) {
-  const Arguments args = parseArguments(words, {"--seconds", "--rate", "--channels"}, {});
+  const Arguments args = parseArguments(words, {"--plugin", "--seconds", "--rate", "--channels"}, {});
   requirePositional(args, 1, "OUT");
   const std::string& outPath = args.positional[0];
   double seconds = 4.0;
