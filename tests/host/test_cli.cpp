@@ -382,6 +382,14 @@ TEST_F(HostProgram, GeneratesTheSameTestSignalEveryTime) {
   ASSERT_EQ(runHost(dir(), {"generate", b.string(), "--seconds=1.5", "--rate=44100", "--channels=3"}).code,
             0);
   EXPECT_EQ(slurp(a), slurp(b));
+  // Renders too come out byte for byte the same: no chunk that records the time of writing.
+  const fs::path ra = dir() / "ra.wav", rb = dir() / "rb.wav";
+  ASSERT_EQ(runHost(dir(), {"render", a.string(), ra.string(), "--plugin", plugin(), "--program", "1"}).code,
+            0);
+  ASSERT_EQ(runHost(dir(), {"render", a.string(), rb.string(), "--plugin", plugin(), "--program", "1"}).code,
+            0);
+  EXPECT_EQ(slurp(ra), slurp(rb));
+  for (const fs::path& file : {a, ra}) EXPECT_EQ(slurp(file).find("PEAK"), std::string::npos) << file;
   // Written through a private temporary file, the result still has the permissions of any new file.
   std::ofstream(dir() / "plain.txt") << "x";
   EXPECT_EQ(fs::status(a).permissions(), fs::status(dir() / "plain.txt").permissions());

@@ -111,6 +111,8 @@ SoundWriter::SoundWriter(const std::string& path, int channels, int sampleRate)
   if (!file_) throw UsageError("cannot write " + path + ": " + sf_strerror(nullptr));
   // Integer formats keep the loudest peaks as full scale rather than wrapping them round.
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // The peak chunk carries the time of writing; without it the same render gives the same bytes.
+  sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 SoundWriter::~SoundWriter() {
