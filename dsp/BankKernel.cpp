@@ -125,53 +125,50 @@ void setBankIsaLimit(BankIsa limit) {
   limitStore().store(wanted < available ? wanted : available, std::memory_order_relaxed);
 }
 
+namespace {
+enum Build { kPortableBuild, kAvx2Build, kAvx512Build };
+
+// The build that runs a call of this width under the limit in force.
+Build buildFor(int width) {
+#ifdef HALVORSTINE_BANK_WIDE
+  const BankIsa isa = bankIsaLimit();
+  if (width == 8 && isa >= BankIsa::kAvx512) return kAvx512Build;
+  if (width >= 4 && isa >= BankIsa::kAvx2) return kAvx2Build;
+#else
+  (void)width;
+#endif
+  return kPortableBuild;
+}
+}  // namespace
+
+#ifdef HALVORSTINE_BANK_WIDE
+#define BANK_DISPATCH(width, call) \
+  switch (buildFor(width)) {       \
+    case kAvx512Build:             \
+      return bank_avx512::call;    \
+    case kAvx2Build:               \
+      return bank_avx2::call;      \
+    default:                       \
+      return bank_portable::call;  \
+  }
+#else
+#define BANK_DISPATCH(width, call) return bank_portable::call;
+#endif
+
 void runCascade(const KernelStage* stages, int count, double* buffer, int frames, int width, int lane0,
                 bool ramp) {
   if (count <= 0 || frames <= 0) return;
-#ifdef HALVORSTINE_BANK_WIDE
-  const BankIsa isa = bankIsaLimit();
-  if (width == 8 && isa >= BankIsa::kAvx512) {
-    bank_avx512::runCascade(stages, count, buffer, frames, width, lane0, ramp);
-    return;
-  }
-  if (width >= 4 && isa >= BankIsa::kAvx2) {
-    bank_avx2::runCascade(stages, count, buffer, frames, width, lane0, ramp);
-    return;
-  }
-#endif
-  bank_portable::runCascade(stages, count, buffer, frames, width, lane0, ramp);
+  BANK_DISPATCH(width, runCascade(stages, count, buffer, frames, width, lane0, ramp))
 }
 
 void accumulateDifference(double* accumulator, const double* processed, const double* input,
                           const int64_t* mask, int frames, int width, int lane0) {
   if (frames <= 0) return;
-#ifdef HALVORSTINE_BANK_WIDE
-  const BankIsa isa = bankIsaLimit();
-  if (width == 8 && isa >= BankIsa::kAvx512) {
-    bank_avx512::accumulateDifference(accumulator, processed, input, mask, frames, width, lane0);
-    return;
-  }
-  if (width >= 4 && isa >= BankIsa::kAvx2) {
-    bank_avx2::accumulateDifference(accumulator, processed, input, mask, frames, width, lane0);
-    return;
-  }
-#endif
-  bank_portable::accumulateDifference(accumulator, processed, input, mask, frames, width, lane0);
+  BANK_DISPATCH(width, accumulateDifference(accumulator, processed, input, mask, frames, width, lane0))
 }
 
 void runParallelBands(const KernelStage* stages, int count, const double* input, double* accumulator,
                       int frames, int width, int lane0) {
   if (count <= 0 || frames <= 0) return;
-#ifdef HALVORSTINE_BANK_WIDE
-  const BankIsa isa = bankIsaLimit();
-  if (width == 8 && isa >= BankIsa::kAvx512) {
-    bank_avx512::runParallelBands(stages, count, input, accumulator, frames, width, lane0);
-    return;
-  }
-  if (width >= 4 && isa >= BankIsa::kAvx2) {
-    bank_avx2::runParallelBands(stages, count, input, accumulator, frames, width, lane0);
-    return;
-  }
-#endif
-  bank_portable::runParallelBands(stages, count, input, accumulator, frames, width, lane0);
+  BANK_DISPATCH(width, runParallelBands(stages, count, input, accumulator, frames, width, lane0))
 }

@@ -272,52 +272,42 @@ void EQBank::setLinked(bool value) {
   publish();
 }
 
-namespace {
 template <typename Setter>
-void forMaskedChannels(std::vector<std::unique_ptr<EQ>>& filters, int bands, int channels, int band, int mask,
-                       Setter setter) {
-  if (band < 0 || band >= bands) return;
-  for (int c = 0; c < channels; ++c) {
-    if ((static_cast<unsigned>(mask) >> c) & 1u) setter(*filters[static_cast<size_t>(band) * channels + c]);
+void EQBank::setOnChannels(int band, int mask, Setter setter) {
+  if (band >= 0 && band < bands) {
+    for (int c = 0; c < channels; ++c) {
+      if ((static_cast<unsigned>(mask) >> c) & 1u) setter(*filters[static_cast<size_t>(band) * channels + c]);
+    }
   }
+  update(false);
 }
-}  // namespace
 
 void EQBank::setBandBypass(int bypass, int band, int mask) {
-  forMaskedChannels(filters, bands, channels, band, mask, [&](EQ& f) { f.setBypass(bypass); });
-  update(false);
+  setOnChannels(band, mask, [&](EQ& f) { f.setBypass(bypass); });
 }
 void EQBank::setBandType(int type, int band, int mask) {
-  forMaskedChannels(filters, bands, channels, band, mask, [&](EQ& f) { f.setType(type); });
-  update(false);
+  setOnChannels(band, mask, [&](EQ& f) { f.setType(type); });
 }
 void EQBank::setBandSubtype(int subtype, int band, int mask) {
-  forMaskedChannels(filters, bands, channels, band, mask, [&](EQ& f) { f.setSubtype(subtype); });
-  update(false);
+  setOnChannels(band, mask, [&](EQ& f) { f.setSubtype(subtype); });
 }
 void EQBank::setBandFrequency(float hz, int band, int mask) {
-  forMaskedChannels(filters, bands, channels, band, mask, [&](EQ& f) { f.setFrequency(hz); });
-  update(false);
+  setOnChannels(band, mask, [&](EQ& f) { f.setFrequency(hz); });
 }
 void EQBank::setBandOrder(int order, int band, int mask) {
-  forMaskedChannels(filters, bands, channels, band, mask, [&](EQ& f) { f.setOrder(order); });
-  update(false);
+  setOnChannels(band, mask, [&](EQ& f) { f.setOrder(order); });
 }
 void EQBank::setBandGain(float dB, int band, int mask) {
-  forMaskedChannels(filters, bands, channels, band, mask, [&](EQ& f) { f.setGain(dB); });
-  update(false);
+  setOnChannels(band, mask, [&](EQ& f) { f.setGain(dB); });
 }
 void EQBank::setBandQ(float q, int band, int mask) {
-  forMaskedChannels(filters, bands, channels, band, mask, [&](EQ& f) { f.setQ(q); });
-  update(false);
+  setOnChannels(band, mask, [&](EQ& f) { f.setQ(q); });
 }
 void EQBank::setBandShift(float shift, int band, int mask) {
-  forMaskedChannels(filters, bands, channels, band, mask, [&](EQ& f) { f.setShift(shift); });
-  update(false);
+  setOnChannels(band, mask, [&](EQ& f) { f.setShift(shift); });
 }
 void EQBank::setBandPhase(float phase, int band, int mask) {
-  forMaskedChannels(filters, bands, channels, band, mask, [&](EQ& f) { f.setPhase(phase); });
-  update(false);
+  setOnChannels(band, mask, [&](EQ& f) { f.setPhase(phase); });
 }
 
 EQBank::SettingsSignature EQBank::signatureOf(const EQ& f) const {

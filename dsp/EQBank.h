@@ -133,6 +133,8 @@ class EQBank {
     bool operator==(const SettingsSignature&) const = default;
   };
 
+  template <typename Setter>
+  void setOnChannels(int band, int mask, Setter setter);
   bool parallelFor(const EQ& filter) const;
   bool applyParallelMembership();
   SettingsSignature signatureOf(const EQ& filter) const;

@@ -58,8 +58,8 @@ bool loadKernel(Convolver& convolver, const double* kernel, int L) {
 }
 
 bool validList(EQ** filters, int bands, int channels, int channel, float fs) {
-  return filters != nullptr && bands >= 0 && channels > 0 && channel >= 0 && channel < channels && fs > 0.0f &&
-         std::isfinite(fs);
+  return filters != nullptr && bands >= 0 && channels > 0 && channel >= 0 && channel < channels &&
+         fs > 0.0f && std::isfinite(fs);
 }
 
 AnalogPrototype prototypeOf(const EQ& filter) {
@@ -202,10 +202,11 @@ bool designCompensation(Convolver& convolver, int M, EQ** filters, int bands, in
       const BandResponse r = evaluateBandResponse(prototype, hz);
       if (parallel) {
         analogueSum[k] += r.response - 1.0;
-        // A parallel filter's digital response is already its contribution, the response minus one.
-        double re = 0.0, im = 0.0;
+        // The bank's filters design a parallel band's whole response H and the branch forms H - 1
+        // itself (a cascade of H - 1 sections would not sum to it), so the contribution is taken here.
+        double re = 1.0, im = 0.0;
         filter->getDigitalResponse(hz, &re, &im);
-        digitalSum[k] += Complex(re, im);
+        digitalSum[k] += Complex(re, im) - 1.0;
       } else {
         analogue[k] *= r.magnitude;
         digital[k] *= filter->getDigitalMagnitude(hz);

@@ -30,15 +30,17 @@ bool designImpulse(Convolver& convolver, int L, EQ** filters, int bands, int cha
                    WindowShape& window, int padding, int channel, double* impulseOut);
 
 // Designs the M-tap magnitude correction of `channel` (the recursive mode with compensation) and loads it
-// into the convolver. Refuses (false) as designImpulse does.
+// into the convolver. A parallel band's digital response is read as its whole response H, as the bank's
+// filters design it; its contribution to the branch is H - 1. Refuses (false) as designImpulse does.
 bool designCompensation(Convolver& convolver, int M, EQ** filters, int bands, int channels, float fs,
                         WindowShape& window, int channel);
 
 // Bins 0 ... N/2 of `spectrum` become a windowed real impulse response in its first N / padding doubles:
 // centred at L/2 under the whole window, or (zeroLatency) starting at its first sample, rotated right by
 // floor(shift) samples, under the falling half of the window. The flat-top window (its cosine terms sum
-// to 4.64 at the centre) is scaled to 1 where time zero falls, so that a flat response stays a unit impulse. N must be a power of two from 4
-// to 2^21 and padding 1, 2, 4 or 8 with N / padding >= 2; anything else leaves the array as it was.
+// to 4.64 at the centre) is scaled to 1 where time zero falls, so that a flat response stays a unit impulse.
+// N must be a power of two from 4 to 2^21 and padding 1, 2, 4 or 8 with N / padding >= 2; anything else
+// leaves the array as it was.
 void spectrumToImpulse(std::complex<double>* spectrum, int N, Convolver& convolver, WindowShape& window,
                        bool zeroLatency, double shift, int padding);
 

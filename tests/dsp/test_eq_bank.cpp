@@ -13,37 +13,13 @@
 
 namespace {
 
+using banktest::bitEqual;
 using banktest::makeBank;
+using banktest::randomSignal;
+using banktest::run;
 using banktest::setBand;
-using Signal = std::vector<std::vector<double>>;
-
-Signal randomSignal(int channels, int frames, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  Signal x(channels, std::vector<double>(frames));
-  for (auto& ch : x) {
-    for (double& v : ch) v = u(rng);
-  }
-  return x;
-}
-
-// Runs the whole signal through the bank in blocks of `block` samples.
-void run(EQBank& bank, Signal& x, int block = 1024) {
-  const int frames = static_cast<int>(x[0].size());
-  std::vector<double*> pointers(x.size());
-  for (int done = 0; done < frames; done += block) {
-    const int n = std::min(block, frames - done);
-    for (size_t c = 0; c < x.size(); ++c) pointers[c] = x[c].data() + done;
-    bank.process(pointers.data(), n, static_cast<int>(x.size()));
-  }
-}
-
-// Lets every ramp run out on silence, so the next sample starts from settled coefficients and a clear
-// history.
-void settle(EQBank& bank) {
-  Signal silence(bank.getChannels(), std::vector<double>(4096, 0.0));
-  run(bank, silence);
-}
+using banktest::settle;
+using banktest::Signal;
 
 std::complex<double> dft(const std::vector<double>& x, double hz, double fs) {
   std::complex<double> sum = 0.0;
@@ -72,10 +48,6 @@ std::complex<double> structureResponse(EQBank& bank, int channel, double hz) {
     }
   }
   return serial * sum;
-}
-
-bool bitEqual(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -369,6 +341,29 @@ TEST(EQBankProcess, EmptyBlocksNullBuffersAndLongBlocks) {
   run(*fresh, b);
   EXPECT_TRUE(bitEqual(a[1], b[1]));
   EXPECT_FALSE(bitEqual(a[0], b[0]));
+}
+
+// A new sample rate clears every history (no tail of the old signal), and the impulse-response modes
+// do not run the recursive stage.
+TEST(EQBankProcess, SampleRateClearsHistoriesAndImpulseModesSkipTheCascades) {
+  auto bank = makeBank(2);
+  setBand(*bank, 0, kBandPeak, 100.0f, 12.0f, 8.0f);
+  bank->setMode(0);
+  Signal x = randomSignal(2, 2048, 7);
+  run(*bank, x);
+  bank->setSampleRate(48000.0f);
+  Signal silence(2, std::vector<double>(1024, 0.0));
+  run(*bank, silence);
+  for (double v : silence[0]) ASSERT_EQ(v, 0.0);
+
+  bank->setMode(kBankFirLinear);
+  Signal y = randomSignal(2, 2048, 8);
+  const Signal input = y;
+  run(*bank, y);
+  EXPECT_TRUE(bitEqual(y[0], input[0]));
+  bank->setMode(0);
+  run(*bank, y);
+  EXPECT_FALSE(bitEqual(y[0], input[0]));
 }
 
 // Changing a band's section count fades the dropped sections and starts new ones from unity: the

@@ -14,10 +14,15 @@
 #include "dsp/BankFilter.h"
 #include "dsp/EQBank.h"
 #include "dsp/MarrowenEQ.h"
+#include "test_eq_bank_filter.h"
 
 namespace {
 
-using Signal = std::vector<std::vector<double>>;
+using banktest::bitEqual;
+using banktest::randomSignal;
+using banktest::run;
+using banktest::settle;
+using banktest::Signal;
 
 std::atomic<int> designs{0};
 
@@ -58,38 +63,10 @@ void apply(EQBank& bank, int index, const Band& b) {
   bank.setBandOrder(b.order, index, -1);
 }
 
-Signal randomSignal(int channels, int frames, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  Signal x(channels, std::vector<double>(frames));
-  for (auto& ch : x) {
-    for (double& v : ch) v = u(rng);
-  }
-  return x;
-}
-
-void run(EQBank& bank, Signal& x, int block = 1024) {
-  const int frames = static_cast<int>(x[0].size());
-  std::vector<double*> p(x.size());
-  for (int done = 0; done < frames; done += block) {
-    for (size_t c = 0; c < x.size(); ++c) p[c] = x[c].data() + done;
-    bank.process(p.data(), std::min(block, frames - done), static_cast<int>(x.size()));
-  }
-}
-
-void settle(EQBank& bank) {
-  Signal silence(bank.getChannels(), std::vector<double>(4096, 0.0));
-  run(bank, silence);
-}
-
 std::complex<double> response(EQ& f, double hz) {
   double re = 0.0, im = 0.0;
   f.getDigitalResponse(hz, &re, &im);
   return {re, im};
-}
-
-bool bitEqual(const std::vector<double>& a, const std::vector<double>& b) {
-  return std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 TEST(EQBankDesign, ParallelFiltersDesignTheirWholeResponse) {

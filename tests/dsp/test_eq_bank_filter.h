@@ -1,10 +1,14 @@
 #pragma once
-// A band filter for the bank's tests: closed-form sections chosen from the settings, so a test knows
-// what every band must do, and a count of the designs the bank asks for.
+// What the bank's tests share: a band filter with closed-form sections chosen from the settings (so a
+// test knows what every band must do) and a count of the designs the bank asks for; signals and block
+// loops.
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "dsp/BankFilter.h"
 #include "dsp/DF1Cascade.h"
@@ -86,6 +90,40 @@ inline void setBand(EQBank& bank, int band, int type, float hz, float gain, floa
   bank.setBandGain(gain, band, mask);
   bank.setBandQ(q, band, mask);
   bank.setBandOrder(order, band, mask);
+}
+
+using Signal = std::vector<std::vector<double>>;
+
+inline Signal randomSignal(int channels, int frames, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  Signal x(channels, std::vector<double>(frames));
+  for (auto& ch : x) {
+    for (double& v : ch) v = u(rng);
+  }
+  return x;
+}
+
+// Runs the whole signal through the bank in blocks of `block` samples.
+inline void run(EQBank& bank, Signal& x, int block = 1024) {
+  const int frames = static_cast<int>(x[0].size());
+  std::vector<double*> pointers(x.size());
+  for (int done = 0; done < frames; done += block) {
+    const int n = std::min(block, frames - done);
+    for (size_t c = 0; c < x.size(); ++c) pointers[c] = x[c].data() + done;
+    bank.process(pointers.data(), n, static_cast<int>(x.size()));
+  }
+}
+
+// Lets every ramp run out on silence, so the next sample starts from settled coefficients and a clear
+// history.
+inline void settle(EQBank& bank) {
+  Signal silence(bank.getChannels(), std::vector<double>(4096, 0.0));
+  run(bank, silence);
+}
+
+inline bool bitEqual(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 }  // namespace banktest

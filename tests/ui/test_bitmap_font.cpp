@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/CBitmap.h"
 #include "ui/framework/BitmapFont.h"
 #include "ui/framework/CDIB.h"
+#include "ui/framework/ResourceCache.h"
 
 namespace {
 
@@ -233,4 +235,60 @@ TEST(BitmapFont, DrawStringTakesTheUsualColourOrderAndAdvancesByEachGlyph) {
       red += a[2] != 0;
     }
   EXPECT_GT(red, 0);
+}
+
+TEST(BitmapFont, GeneratedStripsMeasureTheInkTheirCellsHold) {
+  struct Case {
+    int number, width, height, cell, spacing, glyphs;
+    bool hasColon;
+  };
+  const Case cases[] = {{101, 476, 9, 7, 1, 68, false}, {102, 621, 11, 9, 2, 69, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const CDIB* strip = getBitmap(c.number);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->pixels(), nullptr) << "skin " << c.number << " is missing";
+    ASSERT_EQ(strip->width(), c.width);
+    ASSERT_EQ(strip->height(), c.height);
+    const BitmapFont font(strip);
+    EXPECT_EQ(font.getCellWidth(), c.cell);
+    EXPECT_EQ(font.getSpacing(), c.spacing);
+    EXPECT_EQ(font.getGlyphCount(), c.glyphs);
+    EXPECT_EQ(font.glyphOf(':') != 255, c.hasColon);
+    EXPECT_EQ(font.glyphOf('/'), 255);
+
+    // Read independently from the kit's own decoding of the PNG: a glyph ends at the last column of its
+    // cell with any blue; every glyph of the strip has ink.
+    const VSTGUI::CBitmap decoded(c.number);
+    ASSERT_EQ(decoded.getWidth(), c.width);
+    for (int g = 0; g < c.glyphs; ++g) {
+      int last = 0;
+      for (int x = 0; x < c.cell; ++x)
+        for (int y = 0; y < c.height; ++y)
+          if (decoded.getBits()[y * decoded.getStride() + 4 * (g * c.cell + x)] != 0) last = x + 1;
+      ASSERT_GT(last, 0) << "glyph " << kBitmapFontGlyphOrder[g] << " has no ink";
+      EXPECT_EQ(font.getGlyphWidth(g), last) << "glyph " << kBitmapFontGlyphOrder[g];
+    }
+    // Proportional: the narrow glyphs are narrower than the wide ones.
+    for (char narrow : {'1', 'i', 'l', '.'})
+      for (char wide : {'M', 'W', 'm', '%'})
+        EXPECT_LT(font.getGlyphWidth(font.glyphOf(narrow)), font.getGlyphWidth(font.glyphOf(wide)))
+            << narrow << " vs " << wide;
+    // "1 2" advances by both glyphs, the space and three spacings.
+    EXPECT_EQ(font.getStringWidth("1 2"), font.getGlyphWidth(font.glyphOf('1')) + c.spacing + 3 + c.spacing +
+                                              font.getGlyphWidth(font.glyphOf('2')) + c.spacing);
+    // White at full opacity over black reproduces the strip, whose white is stored as 254.
+    CDIB canvas(20, c.height, 0);
+    font.drawChar(canvas, 0, 0, '8', 0xFFFFFF, 1.0f);
+    int brightest = 0;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const int g = font.glyphOf('8');
+        ASSERT_EQ(canvas.pixelAt(x, y)[1],
+                  x < font.getGlyphWidth(g) ? strip->pixelAt(g * c.cell + x, y)[1] : 0);
+        brightest = std::max<int>(brightest, canvas.pixelAt(x, y)[1]);
+      }
+    EXPECT_EQ(brightest, 254);
+  }
+  releaseBitmapCache();
 }

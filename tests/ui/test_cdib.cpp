@@ -115,6 +115,36 @@ TEST(CDIB, MissingResourceGivesAnEmptyCopyThatDrawsNothing) {
   }
 }
 
+TEST(CDIB, ResourceImageIsAPrivateCopyOfTheKitsDecoding) {
+  // Skin 401 (the filter-type key) has partly transparent pixels: the copy keeps them premultiplied.
+  CDIB dib(401);
+  ASSERT_NE(dib.pixels(), nullptr) << "skin 401 is missing";
+  EXPECT_FALSE(dib.ownsDibSection());
+  EXPECT_EQ(dib.getNbReference(), 1);
+  EXPECT_EQ(dib.stride(), 4 * dib.width());
+  const VSTGUI::CBitmap decoded(401);
+  ASSERT_EQ(decoded.getWidth(), dib.width());
+  ASSERT_EQ(decoded.getHeight(), dib.height());
+  EXPECT_NE(dib.pixels(), decoded.getBits());
+  int translucent = 0;
+  for (int y = 0; y < dib.height(); ++y)
+    for (int x = 0; x < dib.width(); ++x) {
+      const uint8_t* k = decoded.getBits() + y * decoded.getStride() + 4 * x;
+      const Pixel p = at(dib, x, y);
+      for (int i = 0; i < 4; ++i) ASSERT_EQ(p[i], k[i]);
+      for (int i = 0; i < 3; ++i) ASSERT_LE(p[i], p[3]);  // premultiplied
+      translucent += p[3] > 0 && p[3] < 255;
+    }
+  EXPECT_GT(translucent, 0);
+  // Writing the copy leaves what the kit itself draws alone.
+  set(dib, 0, 0, {1, 2, 3, 255});
+  dib.setNoAlpha(true);
+  VSTGUI::CBitmap screen(dib.width(), dib.height());
+  VSTGUI::CDrawContext context(&screen);
+  dib.draw(&context, CRect(0, 0, dib.width(), dib.height()));
+  EXPECT_EQ(screen.getBits()[0], decoded.getBits()[0]);
+}
+
 TEST(CDIB, CoverageFillMakesAPremultipliedImageOfTheMask) {
   struct Case {
     uint8_t mask;

@@ -20,12 +20,13 @@
 
 namespace {
 
-// The kit's TrueType face stands in for the editor's font here: any embedded TTF goes through the cache.
-constexpr const char* kFontName = "KITFONT";
+// The editor's font (CFF outlines), and the kit's face (TrueType outlines) for the rasteriser's other path.
+constexpr const char* kFontName = "FUTURAB";
+constexpr const char* kFontNames[] = {"FUTURAB", "KITFONT"};
 
-const stbtt_fontinfo* testFont() {
-  const stbtt_fontinfo* font = getFont(kFontName);
-  EXPECT_NE(font, nullptr) << "the embedded TTF " << kFontName << " is missing";
+const stbtt_fontinfo* testFont(const char* name = kFontName) {
+  const stbtt_fontinfo* font = getFont(name);
+  EXPECT_NE(font, nullptr) << "the embedded TTF " << name << " is missing";
   return font;
 }
 
@@ -139,7 +140,12 @@ TEST(ResourceCache, BitmapsAreCachedByNumberUntilReleased) {
   missing->remember();
   missing->forget();
   EXPECT_EQ(missing->getNbReference(), 2);
-  EXPECT_NE(getBitmap(987655), missing);
+  // A skin decodes into a copy that views read from.
+  CDIB* strip = getBitmap(101);
+  ASSERT_NE(strip, nullptr);
+  EXPECT_NE(strip->pixels(), nullptr);
+  EXPECT_FALSE(strip->ownsDibSection());
+  EXPECT_EQ(getBitmap(101), strip);
   EXPECT_EQ(bitmapCache().size(), 2u);
   releaseBitmapCache();
   EXPECT_EQ(bitmapCache().size(), 0u);
@@ -244,51 +250,57 @@ TEST(RenderText, Utf8DecodingStopsAtTheEndAndReplacesMalformedSequences) {
 }
 
 TEST(RenderText, MetricsMatchStbTrueType) {
-  const stbtt_fontinfo* font = testFont();
-  ASSERT_NE(font, nullptr);
-  struct Case {
-    const char* text;
-    float pixelHeight;
-  };
-  const Case cases[] = {{"Gain", 12},       {"Frequency 1.25 kHz", 11}, {"qjpy", 12}, {"AV WA To", 20},
-                        {"-12.5 dB", 9.5f}, {"\xC3\xA9t\xC3\xA9", 16},  {"||", 40}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+  for (const char* name : kFontNames) {
+    SCOPED_TRACE(name);
+    const stbtt_fontinfo* font = testFont(name);
+    ASSERT_NE(font, nullptr);
+    struct Case {
+      const char* text;
+      float pixelHeight;
+    };
+    const Case cases[] = {{"Gain", 12},       {"Frequency 1.25 kHz", 11}, {"qjpy", 12}, {"AV WA To", 20},
+                          {"-12.5 dB", 9.5f}, {"\xC3\xA9t\xC3\xA9", 16},  {"||", 40}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      int width = -1, height = -1;
+      auto buffer = renderTextDefault(font, c.pixelHeight, c.text, &width, &height);
+      const Metrics m = stbMetrics(font, c.pixelHeight, c.text);
+      EXPECT_EQ(width, m.width);
+      EXPECT_EQ(height, m.height);
+      ASSERT_NE(buffer, nullptr);
+      int inked = 0;
+      for (int i = 0; i < width * height; ++i) inked += buffer[i] != 0;
+      EXPECT_GT(inked, 0);
+    }
+    // An empty text: no buffer, width 0 and height baseline + 1.
     int width = -1, height = -1;
-    auto buffer = renderTextDefault(font, c.pixelHeight, c.text, &width, &height);
-    const Metrics m = stbMetrics(font, c.pixelHeight, c.text);
-    EXPECT_EQ(width, m.width);
-    EXPECT_EQ(height, m.height);
-    ASSERT_NE(buffer, nullptr);
-    int inked = 0;
-    for (int i = 0; i < width * height; ++i) inked += buffer[i] != 0;
-    EXPECT_GT(inked, 0);
+    EXPECT_EQ(renderTextDefault(font, 12, "", &width, &height), nullptr);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, stbMetrics(font, 12, "").baseline + 1);
+    // Out-values are optional.
+    EXPECT_NE(renderTextDefault(font, 12, "x", nullptr, nullptr), nullptr);
   }
-  // An empty text: no buffer, width 0 and height baseline + 1.
-  int width = -1, height = -1;
-  EXPECT_EQ(renderTextDefault(font, 12, "", &width, &height), nullptr);
-  EXPECT_EQ(width, 0);
-  EXPECT_EQ(height, stbMetrics(font, 12, "").baseline + 1);
-  // Out-values are optional.
-  EXPECT_NE(renderTextDefault(font, 12, "x", nullptr, nullptr), nullptr);
 }
 
 TEST(RenderText, CoverageIsStbTrueTypesGlyphsSummedAtTheirPenPositions) {
-  const stbtt_fontinfo* font = testFont();
-  ASSERT_NE(font, nullptr);
-  // Heights below 8 rows and above: the rasteriser samples 15 or 5 sub-rows.
-  const std::pair<const char*, float> cases[] = {
-      {"Hello, World", 12}, {"AVAVA", 7}, {"0.5 ms", 6}, {"Wavy fj", 23.5f}, {"%#:/", 14}};
-  for (const auto& [text, pixelHeight] : cases) {
-    SCOPED_TRACE(text);
-    int width = 0, height = 0;
-    auto buffer = renderTextDefault(font, pixelHeight, text, &width, &height);
-    ASSERT_NE(buffer, nullptr);
-    const std::vector<uint8_t> reference = stbReference(font, pixelHeight, text, width, height);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        ASSERT_EQ(int(buffer[std::size_t(y) * width + x]), int(reference[std::size_t(y) * width + x]))
-            << x << "," << y << " of " << width << "x" << height;
+  for (const char* name : kFontNames) {
+    SCOPED_TRACE(name);
+    const stbtt_fontinfo* font = testFont(name);
+    ASSERT_NE(font, nullptr);
+    // Heights below 8 rows and above: the rasteriser samples 15 or 5 sub-rows.
+    const std::pair<const char*, float> cases[] = {
+        {"Hello, World", 12}, {"AVAVA", 7}, {"0.5 ms", 6}, {"Wavy fj", 23.5f}, {"%#:/", 14}};
+    for (const auto& [text, pixelHeight] : cases) {
+      SCOPED_TRACE(text);
+      int width = 0, height = 0;
+      auto buffer = renderTextDefault(font, pixelHeight, text, &width, &height);
+      ASSERT_NE(buffer, nullptr);
+      const std::vector<uint8_t> reference = stbReference(font, pixelHeight, text, width, height);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          ASSERT_EQ(int(buffer[std::size_t(y) * width + x]), int(reference[std::size_t(y) * width + x]))
+              << x << "," << y << " of " << width << "x" << height;
+    }
   }
 }
 
@@ -305,9 +317,14 @@ TEST(RenderText, KerningNarrowsPairsAndOverlappingGlyphsSaturate) {
     EXPECT_LE(av, a + v);
 
   // A combining mark without advance drawn twice lands on itself: coverage adds up and stops at 255.
-  int advance = 0, bearing = 0;
-  stbtt_GetCodepointHMetrics(font, 0x301, &advance, &bearing);
-  if (stbtt_FindGlyphIndex(font, 0x301) == 0 || advance != 0) GTEST_SKIP() << "no zero-advance acute accent";
+  font = nullptr;
+  for (const char* name : kFontNames) {
+    const stbtt_fontinfo* candidate = testFont(name);
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(candidate, 0x301, &advance, &bearing);
+    if (stbtt_FindGlyphIndex(candidate, 0x301) != 0 && advance == 0) font = candidate;
+  }
+  if (font == nullptr) GTEST_SKIP() << "no zero-advance acute accent";
   int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
   auto once = renderTextDefault(font, 30, "o\xCC\x81", &w1, &h1);
   auto twice = renderTextDefault(font, 30, "o\xCC\x81\xCC\x81", &w2, &h2);

@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/win/Resources.h"
+
 using VSTGUI::CBitmap;
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
@@ -32,8 +34,11 @@ CDIB::CDIB(const uint8_t* mask, int32_t width, int32_t height, int32_t colour) :
   fillFromCoverage(mask, colour);
 }
 
-CDIB::CDIB(int32_t resourceNumber) : CBitmap(resourceNumber) {
-  // The kit keeps the image it decoded for its own drawing; the views read and blend from this copy.
+CDIB::CDIB(int32_t resourceNumber) {
+  // The kit decodes the image for its own drawing (its resource description stays empty); the views read
+  // and blend from the copy made here.
+  if (const ResourceEntry* entry = findResource(resourceNumber, "PNG"))
+    loadFromPng(::loadResource(entry), sizeofResource(entry));
   const uint8_t* decoded = CBitmap::getBits();
   if (decoded != nullptr && getWidth() > 0 && getHeight() > 0) {
     const std::size_t bytes = std::size_t(getWidth()) * getHeight() * 4;
