@@ -25,6 +25,7 @@ class AdapterTestEffect : public PlugBaseJSON {
     return 0;
   }
   bool canChangeChannelCount() override { return true; }
+  bool isParameterSwitch(std::int32_t index) override { return index == kBypass; }
   bool setBypass(bool on) override {
     bypassCalls.push_back(on);
     setParameter(kBypass, on ? 1.0f : 0.0f);
