@@ -231,9 +231,18 @@ std::int32_t BlockFrame::writeAnalyserRing(double* ring, const double* source, s
                                            std::int32_t n) {
   std::uint32_t p = static_cast<std::uint32_t>(position) & kRingMask;
   if (!ring || n <= 0) return static_cast<std::int32_t>(p);
-  for (std::int32_t k = 0; k < n; ++k) {
-    storeRing(ring + p, source ? source[k] : 0.0);
-    p = (p + 1) & kRingMask;
+  // In spans up to the ring's end, so the inner loop has no wrap to test.
+  for (std::int32_t done = 0; done < n;) {
+    const std::int32_t span = std::min<std::int32_t>(n - done, static_cast<std::int32_t>(kRingSize - p));
+    double* to = ring + p;
+    if (source) {
+      const double* from = source + done;
+      for (std::int32_t k = 0; k < span; ++k) storeRing(to + k, from[k]);
+    } else {
+      for (std::int32_t k = 0; k < span; ++k) storeRing(to + k, 0.0);
+    }
+    done += span;
+    p = (p + static_cast<std::uint32_t>(span)) & kRingMask;
   }
   return static_cast<std::int32_t>(p);
 }
