@@ -13,6 +13,8 @@
 
 #include "core/JSONValue.h"
 
+class AudioEffectX;
+
 // The settings key under the current user; the preset folder ("Path") is looked up there too.
 inline constexpr const char* kGlobalSettingsKey = "SOFTWARE\\Quorvane\\Halvorstine";
 // Values longer than this are not read as stored choices.
@@ -52,6 +54,12 @@ class GlobalSettings {
   void writeGlobals(const char* text);
 
   const std::string& keyText() const { return keyText_; }
+
+  // Finds the product folder ("Path", else the per-user default), sets `path` to the default bank file in
+  // it and loads that file, or else the factory bank file there, into the effect as a bank. Neither file
+  // readable, or one that is no state: the effect keeps the state it was built with.
+  void loadDefaultBank(AudioEffectX& effect, const char* defaultBankName, const char* factoryBankName,
+                       std::string& path);
 
  private:
   void loadLocked();

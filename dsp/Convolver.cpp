@@ -33,18 +33,25 @@ int roundedSize(int size) {
 typedef double Pair __attribute__((vector_size(16)));
 
 // The full linear convolution of one block of G inputs with G taps, overlap-added to the tail the
-// previous block left in out[G ... 2G - 1]. The first half reads the old tail before the second half
-// replaces it.
+// previous block left in out[G ... 2G - 1]: output j sums the taps k <= j, output G + j the taps k > j.
+// Each output is a sum of its own in registers (unrolled: the bounds are constants), and the first
+// half reads the old tail before the second half replaces it.
 template <int G>
 void convolveDirectMono(const double* in, const double* tap, double* out) {
-  double block[2 * G] = {};
-  for (int k = 0; k < G; ++k) {
-    const double v = in[k];
-    for (int j = 0; j < G; ++j) block[k + j] += v * tap[j];
+  double low[G], high[G];
+#pragma GCC unroll 16
+  for (int j = 0; j < G; ++j) {
+    double a = 0.0, b = 0.0;
+#pragma GCC unroll 16
+    for (int k = 0; k <= j; ++k) a += in[k] * tap[j - k];
+#pragma GCC unroll 16
+    for (int k = j + 1; k < G; ++k) b += in[k] * tap[G + j - k];
+    low[j] = a;
+    high[j] = b;
   }
   for (int j = 0; j < G; ++j) {
-    out[j] = block[j] + out[G + j];
-    out[G + j] = block[G + j];
+    out[j] = low[j] + out[G + j];
+    out[G + j] = high[j];
   }
 }
 
@@ -52,16 +59,24 @@ void convolveDirectMono(const double* in, const double* tap, double* out) {
 // 2G), the pair of samples sharing each tap.
 template <int G>
 void convolveDirectStereo(const double* in, const double* tap, double* out) {
-  Pair block[2 * G] = {};
-  for (int k = 0; k < G; ++k) {
-    const Pair v = {in[k], in[2 * G + k]};
-    for (int j = 0; j < G; ++j) block[k + j] += v * tap[j];
+  Pair v[G];
+  for (int k = 0; k < G; ++k) v[k] = Pair{in[k], in[2 * G + k]};
+  Pair low[G], high[G];
+#pragma GCC unroll 16
+  for (int j = 0; j < G; ++j) {
+    Pair a = {0.0, 0.0}, b = {0.0, 0.0};
+#pragma GCC unroll 16
+    for (int k = 0; k <= j; ++k) a += v[k] * tap[j - k];
+#pragma GCC unroll 16
+    for (int k = j + 1; k < G; ++k) b += v[k] * tap[G + j - k];
+    low[j] = a;
+    high[j] = b;
   }
   for (int j = 0; j < G; ++j) {
-    out[j] = block[j][0] + out[G + j];
-    out[2 * G + j] = block[j][1] + out[3 * G + j];
-    out[G + j] = block[G + j][0];
-    out[3 * G + j] = block[G + j][1];
+    out[j] = low[j][0] + out[G + j];
+    out[2 * G + j] = low[j][1] + out[3 * G + j];
+    out[G + j] = high[j][0];
+    out[3 * G + j] = high[j][1];
   }
 }
 

@@ -45,7 +45,6 @@ class Convolver {
   void release();
 
   int size() const { return size_; }
-  bool isKernelPending() const { return kernelPending_.load(std::memory_order_acquire) == kReady; }
 
   // The FFT tables, for transforms of up to 2 * size doubles once init has built them (size >= 64).
   // A convolver shorter than that never transforms a partition; its tables (2 * size doubles,

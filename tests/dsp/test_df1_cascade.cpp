@@ -137,6 +137,10 @@ TEST(DF1Cascade, ResponseQueriesReadTheNewestDesign) {
   const BiquadSection zeroBoth{1.0, 2.0, 1.0, 2.0, 1.0};
   c.setCoefficients(&zeroBoth, 1);
   EXPECT_EQ(c.getDigitalMagnitude(22050.0), 1.0);
+  double re = -1.0, im = -1.0;
+  c.getDigitalResponse(22050.0, &re, &im);
+  EXPECT_EQ(re, 1.0);
+  EXPECT_EQ(im, 1.0);
   const BiquadSection zeroDen{1.0, 0.0, 0.0, 2.0, 1.0};
   c.setCoefficients(&zeroDen, 1);
   EXPECT_EQ(c.getDigitalMagnitude(22050.0), 0.0);

@@ -1,0 +1,125 @@
+// Real-time factor of the filter bank's recursive processing: 48 kHz, blocks of 1024 samples, double
+// precision, one core. Each case reports "xRT", seconds of audio processed per second of CPU.
+//
+// Arguments: channels, instruction-set limit (0 one lane at a time, 1 SSE2, 2 AVX2, 3 AVX-512; capped
+// to what the CPU has).
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "dsp/EQBank.h"
+
+namespace {
+
+constexpr int kBlock = 1024;
+constexpr double kRate = 48000.0;
+
+enum class Load { kPeaks, kPeaksRamping, kInactive, kFlat, kEmpty, kPeaksParallel, kMixed };
+
+std::unique_ptr<EQBank> makeBank(int channels, Load load) {
+  auto bank = std::make_unique<EQBank>(8192, 32, 64, channels);
+  bank->setSampleRate(static_cast<float>(kRate));
+  for (int b = 0; b < 32; ++b) {
+    const float hz = 30.0f * std::pow(600.0f, b / 31.0f);
+    switch (load) {
+      case Load::kEmpty:
+        break;
+      case Load::kInactive:  // switched off
+        bank->setBandType(kBandPeak, b, -1);
+        bank->setBandGain(6.0f, b, -1);
+        bank->setBandBypass(1, b, -1);
+        break;
+      case Load::kFlat:  // on, at 0 dB
+        bank->setBandBypass(0, b, -1);
+        bank->setBandType(kBandPeak, b, -1);
+        bank->setBandGain(0.0f, b, -1);
+        bank->setBandFrequency(hz, b, -1);
+        break;
+      case Load::kMixed:
+        bank->setBandBypass(0, b, -1);
+        bank->setBandType(b % 8 == 0 ? kBandLowPass : kBandPeak, b, -1);
+        bank->setBandOrder(b % 8 == 0 ? 4 : 2, b, -1);
+        bank->setBandFrequency(b % 8 == 0 ? 18000.0f : hz, b, -1);
+        bank->setBandGain(b % 2 ? 3.0f : -4.0f, b, -1);
+        bank->setBandQ(1.2f, b, -1);
+        break;
+      default:
+        bank->setBandBypass(0, b, -1);
+        bank->setBandType(kBandPeak, b, -1);
+        bank->setBandFrequency(hz, b, -1);
+        bank->setBandGain(b % 2 ? 3.0f : -4.0f, b, -1);
+        bank->setBandQ(1.2f, b, -1);
+        break;
+    }
+  }
+  bank->setParallelMode(load == Load::kPeaksParallel ? kPeaksParallel : kAllSeries);
+  bank->setMode(0);
+  return bank;
+}
+
+void runBank(benchmark::State& state, Load load) {
+  const int channels = static_cast<int>(state.range(0));
+  setBankIsaLimit(static_cast<BankIsa>(state.range(1)));
+  auto bank = makeBank(channels, load);
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<double> u(-0.5, 0.5);
+  std::vector<std::vector<double>> buffers(channels, std::vector<double>(kBlock));
+  for (auto& b : buffers) {
+    for (double& v : b) v = u(rng);
+  }
+  std::vector<double*> pointers(channels);
+  for (int c = 0; c < channels; ++c) pointers[c] = buffers[c].data();
+  // Settle the first ramps.
+  for (int i = 0; i < 4; ++i) bank->process(pointers.data(), kBlock, channels);
+  int flip = 0;
+  for (auto _ : state) {
+    if (load == Load::kPeaksRamping) {
+      // Every band gets a new design before each block, so every block ramps all 32 bands.
+      state.PauseTiming();
+      ++flip;
+      for (int b = 0; b < 32; ++b) bank->setBandGain((flip & 1) ? 4.0f : -4.0f, b, -1);
+      bank->setMode(0);
+      state.ResumeTiming();
+    }
+    bank->process(pointers.data(), kBlock, channels);
+    benchmark::DoNotOptimize(buffers[0][0]);
+    // Keep the signal bounded whatever the gains do to it over many blocks.
+    for (auto& b : buffers) b[0] = u(rng);
+  }
+  state.counters["xRT"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate,
+                                             benchmark::Counter::kIsRate);
+  state.SetLabel(std::string("isa ") + std::to_string(static_cast<int>(bankIsaLimit())));
+  setBankIsaLimit(bankIsaAvailable());
+}
+
+void peaks(benchmark::State& s) { runBank(s, Load::kPeaks); }
+void peaksRamping(benchmark::State& s) { runBank(s, Load::kPeaksRamping); }
+void peaksParallel(benchmark::State& s) { runBank(s, Load::kPeaksParallel); }
+void mixed(benchmark::State& s) { runBank(s, Load::kMixed); }
+void inactive(benchmark::State& s) { runBank(s, Load::kInactive); }
+void flat(benchmark::State& s) { runBank(s, Load::kFlat); }
+void empty(benchmark::State& s) { runBank(s, Load::kEmpty); }
+
+void isaArgs(benchmark::internal::Benchmark* b) {
+  for (int channels : {1, 2, 8}) {
+    for (int isa = 0; isa <= static_cast<int>(bankIsaAvailable()); ++isa) b->Args({channels, isa});
+  }
+}
+
+void bestArgs(benchmark::internal::Benchmark* b) {
+  for (int channels : {2, 8}) b->Args({channels, static_cast<int>(bankIsaAvailable())});
+}
+
+}  // namespace
+
+BENCHMARK(peaks)->Apply(isaArgs);
+BENCHMARK(peaksRamping)->Apply(bestArgs);
+BENCHMARK(peaksParallel)->Apply(bestArgs);
+BENCHMARK(mixed)->Apply(bestArgs);
+BENCHMARK(inactive)->Apply(bestArgs);
+BENCHMARK(flat)->Apply(bestArgs);
+BENCHMARK(empty)->Apply(bestArgs);

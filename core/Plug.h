@@ -1,0 +1,198 @@
+#pragma once
+// The equaliser effect: one object per plug-in instance. It ties the parameter table of its bases to the
+// filter bank (updateDsp), to its channels and routing groups, to MIDI transposition, AutoListen and the
+// process-wide settings, and answers the host's queries.
+//
+// Threads: the host's parameter and state threads and the user-interface thread (editor, idle timer) change
+// it under the effect's recursive lock; the audio thread takes no lock and touches only what is atomic or
+// what updateDsp prepared (the MIDI factor and its pending flag, the sample counter, the channel gains).
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "core/EditorInterface.h"
+#include "core/PlugBaseJSON.h"
+#include "core/PlugDsp.h"
+#include "dsp/EQBank.h"
+
+inline constexpr const char* kVendorName = "Quorvane";
+inline constexpr const char* kProductName = "Halvorstine";
+
+// Samples after which a throttled redesign goes ahead anyway.
+constexpr std::uint32_t kThrottleSamples = 4096;
+
+class Plug : public PlugBaseJSON {
+ public:
+  explicit Plug(HostCallback host);
+  ~Plug() override;
+
+  // Kit operations.
+  void resume() override;
+  // Stores the rate; the bank takes it at the next resume.
+  void setSampleRate(float rate) override;
+  void processReplacing(float** inputs, float** outputs, std::int32_t frames) override;
+  void processDoubleReplacing(double** inputs, double** outputs, std::int32_t frames) override;
+  void process(float** inputs, float** outputs, std::int32_t frames) override;
+  // Besides storing: a new gain scale or frequency shift changes every band gain or frequency the editor
+  // shows, so those are sent again.
+  void setParameter(std::int32_t index, float normalised) override;
+  // Opens a gesture when none is open; it stays open until the next endEdit of the parameter.
+  void setParameterAutomated(std::int32_t index, float normalised) override;
+  void setProgram(std::int32_t program) override;
+  // One gesture per parameter at a time; a band frequency or Q gesture may start AutoListen.
+  bool beginEdit(std::int32_t index) override;
+  bool endEdit(std::int32_t index) override;
+  bool getInputProperties(std::int32_t index, PinProperties* properties) override;
+  bool getOutputProperties(std::int32_t index, PinProperties* properties) override;
+  bool setBypass(bool on) override;
+  // Audio thread: notes and pitch bend only record a new frequency factor; the transposition itself runs
+  // at the next timer tick.
+  std::int32_t processEvents(EventList* events) override;
+  bool getVendorString(char* text) override;
+  bool getProductString(char* text) override;
+  std::int32_t getVendorVersion() override { return 1; }
+  std::int32_t getPlugCategory() override { return kPlugCategoryEffect; }
+  // Mouse-wheel turns from hosts that deliver them to the effect.
+  std::intptr_t vendorSpecific(std::int32_t a, std::intptr_t b, void* ptr, float value) override;
+  std::int32_t canDo(const char* text) override;
+
+  // Operations of the effect family.
+  // Band gains are scaled by kScale, band frequencies shifted by kFShift and the MIDI factor, and band Qs
+  // shown as the filter's true Q when that UI setting is on.
+  float valueToNormalised(std::int32_t index, float value) override;
+  float normalisedToValue(std::int32_t index, float normalised) override;
+  void getParameterDisplayForValue(std::int32_t index, float normalised, char* text, bool asNote) override;
+  bool isParameterSwitch(std::int32_t index) override;
+  void loadABSlot(std::int32_t slot) override;
+  // MIDI transposition, latency report, deferred redesign.
+  void onTimer() override;
+  bool canChangeChannelCount() override { return true; }
+  // Pushes the whole parameter table into the filter bank and, unless throttled or loading, redesigns.
+  void updateDsp(bool force) override;
+
+  // Channels (1..8: the number of outputs) and their names in processing order; null past the layout.
+  std::int32_t getNumChannels();
+  const char* getChannelName(std::int32_t index);
+  // Resets the group names for the channel count (and tells the editor after each).
+  void updateChannelNames();
+  // Mid/side pairs, bit p for channels 2p and 2p+1; written through kMsState as a user edit.
+  void setMidSidePairs(std::int32_t mask);
+  std::int32_t syncMidSidePairs();
+  void setMeterPrePost(bool on);
+  bool getMeterPrePost() const { return meterPrePost_; }
+
+  // The filter of a band on a channel, which the views draw from; null out of range.
+  EQ* getBandFilter(std::int32_t band, std::int32_t channel);
+  // Processing channel c reads host input and writes host output getHostChannel(c).
+  std::int32_t getHostChannel(std::int32_t channel);
+
+  void applyGlobalSettings();
+  void readUISettings();
+  // Arms AutoListen (only while it is enabled); a listen band is chosen by the next band gesture.
+  void setAutoListenArmed(bool on);
+  bool isAutoListenActive();
+  std::int32_t getListenBand();
+
+  // Block buffers for a block size and channel count.
+  void prepareBuffers(std::int32_t blockSize, std::int32_t channels);
+  // Reports a changed latency to the host.
+  void updateLatency();
+
+  // State the block processing and the views read.
+  double getMidiFrequencyFactor() const { return midiFactor_.load(std::memory_order_acquire); }
+  bool isTranspositionPending() const { return transpositionPending_.load(std::memory_order_acquire); }
+  double getChannelGain(std::int32_t channel);
+  double getSmoothedChannelGain(std::int32_t channel);
+  std::int32_t getSoloChannelMask();
+  std::int32_t getListenChannelMask();
+  bool isStereoLinked();
+  bool isUpdateDeferred();
+  // The settings updateDsp last worked out (what the bank was told), for the views and tests.
+  DspSettings getDspSettings();
+  // Redesigns so far: the updates that were not deferred.
+  std::uint64_t getRedesignCount();
+  // Samples processed since the throttle last reset the count.
+  std::uint32_t getSampleCounter() const { return sampleCounter_.load(std::memory_order_relaxed); }
+
+  // The setting values as the effect applied them.
+  std::int32_t getUpdateRate();
+  double getClipThreshold();
+  bool isMidiDisabled() const { return midiDisabled_.load(std::memory_order_relaxed); }
+  bool isMuteMode();
+  bool isSimpleNumberFormat();
+  bool isShowTrueQ();
+  std::int32_t getMeterBallisticType();
+  double getBendRange() const { return bendRange_.load(std::memory_order_relaxed); }
+
+ protected:
+  // The editor's own operations, when it offers them.
+  PlugEditorHooks* editorHooks();
+  // The editor's part of the state.
+  void writeEditorState(JSONValue* root, bool isPreset) override;
+  void readEditorState(const JSONValue* root, bool isPreset) override;
+  void editorProgramChanged(std::int32_t program) override;
+
+ private:
+  void createEditor();
+  void readDefaultSettings();
+  void applyDspSettings(const DspSettings& settings, bool redesign);
+  void setHostChannelMap();
+  void carryOutTransposition();
+  void resendBandValues(std::int32_t field);
+  std::int32_t channelCount();
+
+  // Per-parameter gesture flags: set between a begin edit and the matching end edit.
+  std::array<bool, kNumParams> gestures_{};
+
+  std::int32_t pairMask_ = -1;  // -1 until the first update
+  std::array<std::int32_t, kMaxChannels> hostChannels_{0, 1, 2, 3, 4, 5, 6, 7};
+
+  // Written by updateDsp, read by the block processing: each gain a whole 64-bit value.
+  std::array<std::atomic<double>, kMaxChannels> channelGains_{};
+  std::array<double, kMaxChannels> smoothedGains_{};
+  std::atomic<std::int32_t> soloMask_{0};
+  std::int32_t listenMask_ = 0;
+
+  // MIDI: note and bend factors belong to the audio thread; the product is handed over atomically.
+  double noteFactor_ = 1.0;
+  double bendFactor_ = 1.0;
+  std::atomic<double> midiFactor_{1.0};
+  std::atomic<double> bendRange_{1.0};
+  std::atomic<bool> transpositionPending_{false};
+  std::atomic<bool> midiDisabled_{false};
+
+  // AutoListen.
+  std::int32_t listenBand_ = -1;
+  bool autoListenArmed_ = false;
+  bool autoListenEnabled_ = true;
+  std::int32_t autoListenGain_ = 0;
+  std::int32_t autoListenQ_ = 0;
+  bool autoListenIgnoresQ_ = false;
+
+  // Solo.
+  std::int32_t soloMode_ = 0;
+  bool muteMode_ = false;
+  bool selectMode_ = true;
+
+  // Display and meters.
+  bool simpleNumbers_ = false;
+  bool showTrueQ_ = false;
+  std::int32_t ballisticType_ = 0;
+  double clipThreshold_ = 1.0;
+  bool meterPrePost_ = false;
+
+  // Throttle.
+  std::int32_t updateRate_ = 10;
+  std::int64_t lastClockStep_ = 0;
+  bool deferredUpdate_ = false;
+  bool stereoLinked_ = false;
+  std::atomic<std::uint32_t> sampleCounter_{0};
+  std::uint64_t redesigns_ = 0;
+  DspSettings dsp_{};
+  EQBank bank_{8192, kBankBandCount, 64, 2};
+
+  // Block buffers.
+  std::int32_t bufferBlockSize_ = 0;
+  std::int32_t bufferChannels_ = 0;
+};

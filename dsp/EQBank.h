@@ -1,0 +1,197 @@
+#pragma once
+// The equaliser's processing engine: 32 bands by up to eight channels of band filters, their design,
+// and the processing of a block in the recursive arrangements (serial, or with peaks, or peaks and
+// shelves, in a parallel branch), with the slots the impulse-response modes fill.
+//
+// Two sides. The design side (the filters, the settings, the designs, every query the views make) runs
+// on the threads that update the bank, which the effect serialises. The audio side (`process`) runs on
+// the audio thread and owns its own copy of everything it uses: coefficients in use, ramps, histories,
+// parallel membership and the mode. It receives the design side's state only as a complete set,
+// adopted at the start of a block, so a block never sees half of an update.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "dsp/BankKernel.h"
+#include "dsp/EQ.h"
+#include "dsp/Windows.h"
+
+// `BankMode`: how the bank processes.
+enum BankMode : int {
+  kBankRecursive = 0,       // recursive cascades only
+  kBankCompensated = 1,     // recursive cascades, then a short minimum-phase compensation kernel
+  kBankFirMinimum = 2,      // impulse response, minimum phase
+  kBankFirZeroLatency = 3,  // impulse response, the bands' analogue phase, no latency
+  kBankFirAnalogue = 4,     // impulse response, the bands' analogue phase, centred
+  kBankFirLinear = 5,       // impulse response, linear phase
+  kBankFirFree = 6,         // impulse response, each band's phase amount
+};
+
+// Argument of setParallelMode.
+enum BankArrangement : int {
+  kAllSeries = 0,
+  kPeaksParallel = 1,
+  kPeaksAndShelvesParallel = 2,
+};
+
+constexpr int kBankBandCount = 32;
+constexpr int kBankMaxChannels = kBankLanes;
+
+class EQBank {
+ public:
+  // Makes one band filter. The bank's filters design the band's whole response whatever their parallel
+  // flag says (the bank forms a parallel band's contribution itself); see BankFilter.h.
+  using FilterFactory = std::function<std::unique_ptr<EQ>()>;
+
+  EQBank(int impulseLength = 8192, int bands = kBankBandCount, int compensationLength = 64, int channels = 2);
+  EQBank(int impulseLength, int bands, int compensationLength, int channels, FilterFactory factory);
+  virtual ~EQBank();
+
+  EQBank(const EQBank&) = delete;
+  EQBank& operator=(const EQBank&) = delete;
+
+  // Null unless 0 ≤ band < 32 and 0 ≤ channel < channels.
+  virtual EQ* getFilter(int band, int channel);
+  // Stores the mode and designs whatever changed; the only call that forces a design.
+  virtual void setMode(int mode);
+  virtual void setParallelMode(int arrangement);
+  // Two channels share one kernel; only a two-channel bank can be linked.
+  virtual void setLinked(bool linked);
+  virtual void setSampleRate(float hz);
+  // Band setters: the band's filter on every channel whose bit is set in channelMask (bit c for
+  // channel c) records the value; nothing is designed.
+  virtual void setBandBypass(int bypass, int band, int channelMask);
+  virtual void setBandType(int type, int band, int channelMask);
+  virtual void setBandSubtype(int subtype, int band, int channelMask);
+  virtual void setBandFrequency(float hz, int band, int channelMask);
+  virtual void setBandOrder(int order, int band, int channelMask);
+  virtual void setBandGain(float dB, int band, int channelMask);
+  virtual void setBandQ(float q, int band, int channelMask);
+  virtual void setBandShift(float shift, int band, int channelMask);
+  virtual void setBandPhase(float phase, int band, int channelMask);
+  // Without force nothing happens; with it, every band whose settings changed since it was last
+  // designed is designed again (on its first active channel, copied to the others).
+  virtual void update(bool force);
+  // Null while the convolution stage is off.
+  virtual const double* getImpulse(int channel);
+  virtual int getImpulseLength();
+  virtual const double* getWindowCurve();
+  virtual double getTrueQ(double defaultQ, int band);
+  // Samples of delay: half the impulse length in the centred impulse-response modes, else 0.
+  virtual int getLatency();
+  virtual void setWindowType(int type);
+  virtual float setWindowParameter(float normalised);
+  virtual void setPadding(int factor);
+  // Responses of the whole bank on one channel as it processes: serial bands multiply, and in a
+  // parallel arrangement the serial product multiplies 1 + Σ(H − 1) of the parallel bands.
+  virtual float getAnalogMagnitude(float hz, int channel);
+  virtual float getAnalogPhase(float hz, int channel);
+  virtual float getDigitalMagnitude(float hz, int channel);
+  virtual float getAnalogDigitalRatio(float hz, int channel);
+
+  // Processes one block in place, audio thread. At most `channels` buffers are used; null ones are
+  // skipped and their channels' filters keep their state.
+  void process(double** channelBuffers, int frames, int channelCount);
+  // Grows the scratch (not on the audio thread): blocks longer than it are processed in pieces.
+  void ensureScratch(int n);
+  // Rebuilds the grid for n channels (0..8); all filters start again from their defaults at 44100 Hz.
+  void setChannels(int n);
+  // Kernel lengths of the impulse-response modes and of the compensation (powers of two, 1024..262144
+  // and 16..512; anything else is refused).
+  void setImpulseLength(int samples);
+  void setCompensationLength(int samples);
+
+  int getChannels() const { return channels; }
+  int getMode() const { return mode; }
+  bool isLinked() const { return linked; }
+  int getParallelMode() const { return arrangement_; }
+
+ private:
+  // What the audio side needs of one band filter.
+  struct FilterSet {
+    BiquadSection sections[kBankSections];
+    int count;
+    uint32_t generation;  // raised when sections, count or flat change
+    bool flat;
+    bool parallel;
+  };
+  // The complete state handed to the audio side.
+  struct AudioSet {
+    FilterSet filters[kBankBandCount][kBankLanes];
+    int channels;
+    int mode;
+    bool linked;
+    uint32_t resetGeneration;  // raised when every history must be cleared
+  };
+  // The design side's settings of one filter when it was last designed or copied.
+  struct SettingsSignature {
+    int32_t bypass, type, subtype, order;
+    float frequency, gain, q, shift, phase, sampleRate;
+    bool operator==(const SettingsSignature&) const = default;
+  };
+
+  template <typename Setter>
+  void setOnChannels(int band, int mask, Setter setter);
+  bool parallelFor(const EQ& filter) const;
+  bool applyParallelMembership();
+  SettingsSignature signatureOf(const EQ& filter) const;
+  void collect();
+  void publish();
+  void adoptPending();
+  void resetAudioSide();
+  void prepareBlock(int frames);
+  void finishBlock(int frames);
+  void processLanes(double** pieces, int frames, int width, int lane0);
+  static std::unique_ptr<EQ> makeBankFilter();
+
+  int bands = kBankBandCount;
+  int channels = 0;
+  std::unique_ptr<double[]> scratchA, scratchB;
+  int scratchCapacity = 0;
+  std::vector<std::unique_ptr<double[]>> impulseBuffers;
+  std::unique_ptr<double[]> windowCurve;
+  std::atomic<bool> busy{false};
+  std::vector<std::unique_ptr<EQ>> filters;  // entry band × channels + channel
+  float sampleRate = 44100.0f;
+  std::atomic<bool> convolutionEnabled{false};
+  int mode = 0;
+  int impulseLength = 8192;
+  int compensationLength = 64;
+  int padding = 1;
+  bool linked = false;
+  bool parallel = false;
+  bool modeChanged = true;
+  WindowShape firWindow;
+  WindowShape compensationWindow;
+
+  FilterFactory factory_;
+  int arrangement_ = kAllSeries;
+  std::vector<SettingsSignature> designedFrom_;
+  std::vector<bool> designedOnce_;
+
+  // Design side's newest complete set, and the slot it reaches the audio side through.
+  AudioSet design_{};
+  AudioSet pending_{};
+  enum SlotState : int { kEmpty, kWriting, kReady, kAdopting };
+  std::atomic<int> slotState_{kEmpty};
+
+  // Audio side.
+  std::unique_ptr<BandLanes[]> lanes_;
+  std::unique_ptr<double[]> work_;  // interleaved lanes of the block (and the parallel branch's input)
+  int audioChannels_ = 0;
+  int audioMode_ = 0;
+  uint32_t audioResetGeneration_ = 0;
+  unsigned includedLanes_ = 0;  // channels with a buffer in this block
+  bool anyBandRuns_ = false;
+  bool bandRuns_[kBankBandCount] = {};
+  std::vector<KernelStage> serialStages_;
+  std::vector<KernelStage> bandStages_;
+  std::vector<KernelStage> fanStages_;
+};
+
+// The band filter the bank makes when it is given no factory: the matched design, wrapped so that it
+// always designs the band's full response (BankFilter.h).
+std::unique_ptr<EQ> makeDefaultBankFilter();

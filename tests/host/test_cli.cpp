@@ -1,0 +1,371 @@
+// The command-line host run as a program against the test plug-in: refusals, the description and
+// parameter listing, renders with values in units, programs, presets, banks and MIDI, and the state
+// files it saves and shows.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string quoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the host with the words, without any plug-in path from the environment unless env gives one.
+Outcome runHost(const fs::path& dir, const std::vector<std::string>& words, const std::string& env = "") {
+  std::string command = "env -u HALVORSTINE_PLUGIN " + env + " " + quoted(HALVORSTINE_HOST_PROGRAM);
+  for (const std::string& w : words) command += " " + quoted(w);
+  const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+  command += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
+  const int status = std::system(command.c_str());
+  Outcome r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = slurp(out);
+  r.err = slurp(err);
+  fs::remove(out);
+  fs::remove(err);
+  return r;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> result;
+  std::size_t from = 0;
+  for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+    result.push_back(line.substr(from, tab - from));
+  result.push_back(line.substr(from));
+  return result;
+}
+
+struct Sound {
+  int channels = 0, rate = 0, format = 0;
+  std::vector<float> samples;  // interleaved
+};
+
+void writeSound(const fs::path& path, const Sound& s) {
+  SF_INFO info{};
+  info.channels = s.channels;
+  info.samplerate = s.rate;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  sf_writef_float(f, s.samples.data(), static_cast<sf_count_t>(s.samples.size() / s.channels));
+  sf_close(f);
+}
+
+Sound readSound(const fs::path& path) {
+  SF_INFO info{};
+  Sound s;
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return s;
+  s.channels = info.channels;
+  s.rate = info.samplerate;
+  s.format = info.format;
+  s.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+  sf_readf_float(f, s.samples.data(), info.frames);
+  sf_close(f);
+  return s;
+}
+
+// A sine per channel, a different frequency on each, at a level that leaves room for a boost.
+Sound testTone(int channels, int rate, int frames) {
+  Sound s{channels, rate, 0, {}};
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) s.samples.push_back(0.25f * std::sin(0.01f * (c + 1) * i + 0.3f));
+  return s;
+}
+
+std::set<std::string> entries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+class HostProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeSound(stereo(), testTone(2, 48000, 12000));
+    writeSound(dir() / "mono.wav", testTone(1, 48000, 12000));
+    writeSound(dir() / "quad.wav", testTone(4, 48000, 1000));
+    std::ofstream(dir() / "notes.txt") << "not audio\n";
+    std::ofstream(dir() / "garbage.hvp") << "no state in here";
+  }
+  const fs::path& dir() const { return temp_.path(); }
+  fs::path stereo() const { return dir() / "in.wav"; }
+  std::string plugin() const { return FAKE_EQ_PLUGIN_PATH; }
+  Outcome host(std::vector<std::string> words) {
+    words.push_back("--plugin");
+    words.push_back(plugin());
+    return runHost(dir(), words);
+  }
+
+  testsupport::TempDir temp_;
+};
+
+TEST_F(HostProgram, RefusesBadInvocationsWithOneLineAndWritesNothing) {
+  const std::string in = stereo().string(), out = (dir() / "out.wav").string();
+  const std::string missing = (dir() / "missing.wav").string();
+  std::ofstream(dir() / "zip.hvk") << "ZIP not a zlib stream";
+  struct Case {
+    std::vector<std::string> words;
+    bool withPlugin;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, false, "no command given"},
+      {{"frobnicate"}, true, "unknown command 'frobnicate'"},
+      {{"render", in, out, "--volume", "3"}, true, "unknown option --volume"},
+      {{"render", in, out, "--bypass=1"}, true, "--bypass takes no value"},
+      {{"render", in}, true, "missing IN and OUT"},
+      {{"render", in, out, "extra"}, true, "unexpected argument 'extra'"},
+      {{"render", missing, out}, true, "cannot read " + missing},
+      {{"render", (dir() / "notes.txt").string(), out}, true, "cannot read"},
+      {{"render", in, out, "--stem", "5.1"}, true, "--stem 5.1 has 6 channels but " + in + " has 2"},
+      {{"render", in, out, "--stem", "quad"}, true, "unknown stem format 'quad'"},
+      {{"render", (dir() / "quad.wav").string(), out}, true, "the effect has no lcrs stem format"},
+      {{"render", in, out, "--block", "0"}, true, "--block: 0 is outside 1..65536"},
+      {{"render", in, out, "--block", "12x"}, true, "--block: '12x' is not a whole number"},
+      {{"render", in, out, "--block"}, true, "option --block needs a value"},
+      {{"render", in, out, "--set", "Band1 Gain=loud"}, true, "--set Band1 Gain: 'loud' is not a number"},
+      {{"render", in, out, "--set", "Band1 Gain"}, true, "is not NAME=VALUE"},
+      {{"render", in, out, "--set", "Band9 Gain=1"}, true, "unknown parameter 'Band9 Gain'"},
+      {{"render", in, out, "--set", "Master Bypass=1"}, true, "takes no value in units (use --setn)"},
+      {{"render", in, out, "--setn", "kScale=1.5"}, true, "--setn kScale: 1.5 is outside 0..1"},
+      {{"render", in, out, "--midi", "60"}, true, "--midi '60' is not NOTE@SECONDS"},
+      {{"render", in, out, "--midi", "128@0"}, true, "--midi note: 128 is outside 0..127"},
+      {{"render", in, out, "--midi", "60@-1"}, true, "the time is negative"},
+      {{"render", in, out, "--midi", "60@9"}, true, "after the end of " + in},
+      {{"render", in, out, "--program", "3"}, true, "--program: 3 is outside 0..2"},
+      {{"render", in, out, "--preset", missing}, true, "--preset " + missing + ": cannot read the file"},
+      {{"render", in, out, "--preset", (dir() / "garbage.hvp").string()}, true, "the effect refused it"},
+      {{"render", in, (dir() / "out.xyz").string()}, true, "cannot tell an audio format"},
+      {{"render", in, (dir() / "no" / "out.wav").string()},
+       true,
+       "cannot write " + (dir() / "no" / "out.wav").string()},
+      {{"render", in, out, "--plugin", missing}, false, "cannot load " + missing},
+      {{"render", in, out, "--plugin", FAKE_GAIN_PLUGIN_PATH, "--set", "Gain=1"},
+       false,
+       "needs the plug-in's host extension"},
+      {{"render", in, out}, false, "libhalvorstine.so"},
+      {{"state"}, true, "state needs 'save' or 'show'"},
+      {{"state", "load", out}, true, "unknown state command 'load'"},
+      {{"state", "save"}, true, "missing OUT"},
+      {{"state", "save", (dir() / "s.hvk").string(), "--set", "kScale=x"}, true, "'x' is not a number"},
+      {{"state", "show", missing}, false, "cannot read " + missing},
+      {{"state", "show", (dir() / "garbage.hvp").string()}, false, "holds no JSON state"},
+      {{"state", "show", (dir() / "zip.hvk").string()}, false, "the compressed state does not inflate"},
+      {{"generate", out, "--channels", "9"}, false, "--channels: 9 is outside 1..8"},
+      {{"generate", out, "--seconds", "0"}, false, "--seconds: 0 is outside"},
+  };
+  const std::set<std::string> before = entries(dir());
+  for (const Case& c : cases) {
+    std::vector<std::string> words = c.words;
+    if (c.withPlugin) words.insert(words.end(), {"--plugin", plugin()});
+    const Outcome r = runHost(dir(), words);
+    std::string shown;
+    for (const auto& w : c.words) shown += w + " ";
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(entries(dir()), before);  // no output, no partial file left behind
+  }
+  // A refused render leaves a file already at OUT as it was.
+  std::ofstream(out) << "keep";
+  EXPECT_EQ(host({"render", in, out, "--set", "Band1 Gain=x"}).code, 2);
+  EXPECT_EQ(slurp(out), "keep");
+}
+
+TEST_F(HostProgram, DescribesTheEffectAndListsItsParameters) {
+  const Outcome d = host({"describe"});
+  ASSERT_EQ(d.code, 0) << d.err;
+  for (const char* expected :
+       {"manufacturer: Halvorstine Tests\n", "effect: org.halvorstine.fakeeq.aax\n", "name: Fake EQ\n",
+        "name: FkEQ\n", "  mono    in 0x00000001  out 0x00000001  native 'FEMN'  manufacturer 'HLVT'",
+        "  stereo  in 0x00010002", "  lcr     in 0x00020003  out 0x00020003  native '0FE3'",
+        "  'inml'  LeftIn  type 0", "  'ouml'  LeftOut  type 1", "parameters: 4\n", "host extension: yes\n",
+        "programs:\n  0  Flat\n  1  Boost\n  2  Cut\n"})
+    EXPECT_NE(d.out.find(expected), std::string::npos) << expected << "\n" << d.out;
+
+  const Outcome p = host({"params"});
+  ASSERT_EQ(p.code, 0) << p.err;
+  const std::vector<std::vector<std::string>> expected = {
+      {"0", "\" dl \"", "Scale", "dB", "1000", "0.75", "18.00"},
+      {"1", "\"!dl \"", "Band1 Gain", "dB", "1000", "0.5", "0.00"},
+      {"2", "\"\\x01ed \"", "Band1 Type", "Peak/Flip", "2", "0", "0"},
+      {"3", "\"MasterBypassID\"", "Master Bypass", "", "2", "0", "on"},
+  };
+  const auto listed = lines(p.out);
+  ASSERT_EQ(listed.size(), expected.size()) << p.out;
+  for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(fields(listed[i]), expected[i]);
+
+  // The library is found through the environment too.
+  const Outcome viaEnv = runHost(dir(), {"params"}, "HALVORSTINE_PLUGIN=" + quoted(plugin()));
+  EXPECT_EQ(viaEnv.code, 0) << viaEnv.err;
+  EXPECT_EQ(viaEnv.out, p.out);
+}
+
+TEST_F(HostProgram, RendersThroughTheEffectWithValuesInUnits) {
+  const Sound input = readSound(stereo());
+  struct Case {
+    std::vector<std::string> options;
+    double gainDb;
+    bool flip;
+  };
+  const Case cases[] = {
+      {{}, 0, false},
+      {{"--set", "Band1 Gain=6"}, 6, false},
+      // The gain in dB is converted at the scale in force when it is set.
+      {{"--set", "kScale=12", "--set", "kBand1Gain=6"}, 6, false},
+      {{"--set", "Band1 Gain=6", "--set", "Scale=12"}, 4, false},
+      {{"--setn", "Band1 Gain=0.75"}, 9, false},
+      {{"--program", "1"}, 6, false},
+      {{"--program", "2", "--set", "Band1 Gain=-3"}, -3, false},
+      {{"--set", "Band1 Type=1", "--set", "Band1 Gain=-6"}, -6, true},
+      {{"--set", "Band1 Gain=6", "--bypass"}, 0, false},
+      {{"--set", "Band1 Gain=6", "--block", "37"}, 6, false},
+  };
+  const fs::path out = dir() / "out.wav";
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"render", stereo().string(), out.string()};
+    words.insert(words.end(), c.options.begin(), c.options.end());
+    std::string shown;
+    for (const auto& w : c.options) shown += w + " ";
+    SCOPED_TRACE(shown);
+    const Outcome r = host(words);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Sound result = readSound(out);
+    EXPECT_EQ(result.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    ASSERT_EQ(result.channels, 2);
+    EXPECT_EQ(result.rate, 48000);
+    ASSERT_EQ(result.samples.size(), input.samples.size());
+    const double g = std::pow(10.0, c.gainDb / 20.0) * (c.flip ? -1 : 1);
+    for (std::size_t i = 0; i < input.samples.size(); i += 97)
+      ASSERT_NEAR(result.samples[i], input.samples[i] * g, 1e-6) << "sample " << i;
+    // The latency the effect reports from its idle work: the host pumped its timer.
+    EXPECT_NE(r.out.find("latency: 64 samples (1.33 ms)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("real-time factor: "), std::string::npos);
+    char peaks[96];
+    std::snprintf(peaks, sizeof peaks, "peak out: %.2f dBFS, ", 20 * std::log10(0.25) + c.gainDb);
+    EXPECT_NE(r.out.find(peaks), std::string::npos) << peaks << "\n" << r.out;
+    EXPECT_NE(r.out.find("12000 samples (0.250 s) at 48000 Hz, stereo, block "), std::string::npos);
+    fs::remove(out);
+  }
+}
+
+TEST_F(HostProgram, MonoFilesMidiNotesAndOtherFormats) {
+  // A note lands on its sample: the test effect mutes from the note on.
+  const fs::path out = dir() / "notes.aiff";
+  const Outcome r =
+      host({"render", (dir() / "mono.wav").string(), out.string(), "--midi", "64@0.1", "--block", "256"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find(", mono, block 256"), std::string::npos);
+  const Sound input = readSound(dir() / "mono.wav"), result = readSound(out);
+  EXPECT_EQ(result.format, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+  ASSERT_EQ(result.samples.size(), input.samples.size());
+  EXPECT_FLOAT_EQ(result.samples[4799], input.samples[4799]);
+  for (std::size_t i = 4800; i < result.samples.size(); ++i) ASSERT_EQ(result.samples[i], 0.0f) << i;
+
+  const fs::path flac = dir() / "out.flac";
+  ASSERT_EQ(host({"render", stereo().string(), flac.string()}).code, 0);
+  EXPECT_EQ(readSound(flac).format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+}
+
+TEST_F(HostProgram, SavedStateShowsAsJSONAndLoadsBack) {
+  const fs::path bank = dir() / "saved.hvk";
+  const Outcome save = host({"state", "save", bank.string(), "--program", "1", "--set", "kScale=12"});
+  ASSERT_EQ(save.code, 0) << save.err;
+  EXPECT_NE(save.out.find("(chunk 'Hlvs', "), std::string::npos) << save.out;
+  ASSERT_EQ(slurp(bank).compare(0, 4, "ZIP "), 0);
+
+  const Outcome show = runHost(dir(), {"state", "show", bank.string()});
+  ASSERT_EQ(show.code, 0) << show.err;
+  EXPECT_EQ(show.out.find('\0'), std::string::npos);
+  EXPECT_EQ(show.out.front(), '{');
+  for (const char* expected : {"\"name\":\t\"Flat\"", "\"name\":\t\"Boost\"", "\"kScale\":\t0.666666687"})
+    EXPECT_NE(show.out.find(expected), std::string::npos) << expected << "\n" << show.out;
+
+  // The plain form (text and NUL) shows the same text.
+  std::string plain = show.out.substr(0, show.out.size() - 1);
+  plain.push_back('\0');
+  std::ofstream(dir() / "plain.hvk", std::ios::binary) << plain;
+  EXPECT_EQ(runHost(dir(), {"state", "show", (dir() / "plain.hvk").string()}).out, show.out);
+
+  // Program 1 of the bank boosts by a third of a 12 dB scale; a preset file sets the current program.
+  std::ofstream(dir() / "quarter.hvp") << "{\"parameters\": {\"kBand1Gain\": 0.25}, \"name\": \"Quarter\"}";
+  const struct {
+    std::vector<std::string> options;
+    double gainDb;
+  } cases[] = {
+      {{"--bank", bank.string(), "--program", "1"}, 4},
+      {{"--bank", bank.string()}, 0},
+      {{"--preset", (dir() / "quarter.hvp").string()}, -9},
+  };
+  const Sound input = readSound(stereo());
+  for (const auto& c : cases) {
+    const fs::path out = dir() / "out.wav";
+    std::vector<std::string> words = {"render", stereo().string(), out.string()};
+    words.insert(words.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(host(words).code, 0);
+    const Sound result = readSound(out);
+    ASSERT_EQ(result.samples.size(), input.samples.size());
+    EXPECT_NEAR(result.samples[1001], input.samples[1001] * std::pow(10.0, c.gainDb / 20), 1e-6) << c.gainDb;
+  }
+}
+
+TEST_F(HostProgram, GeneratesTheSameTestSignalEveryTime) {
+  const fs::path a = dir() / "a.wav", b = dir() / "b.wav";
+  ASSERT_EQ(
+      runHost(dir(), {"generate", a.string(), "--seconds", "1.5", "--rate", "44100", "--channels", "3"}).code,
+      0);
+  ASSERT_EQ(runHost(dir(), {"generate", b.string(), "--seconds=1.5", "--rate=44100", "--channels=3"}).code,
+            0);
+  EXPECT_EQ(slurp(a), slurp(b));
+  const Sound s = readSound(a);
+  ASSERT_EQ(s.channels, 3);
+  EXPECT_EQ(s.rate, 44100);
+  ASSERT_EQ(s.samples.size(), 3u * 66150);
+  double peak = 0, energy = 0, difference = 0;
+  for (std::size_t i = 0; i < s.samples.size(); ++i) {
+    peak = std::max(peak, double(std::abs(s.samples[i])));
+    energy += double(s.samples[i]) * s.samples[i];
+    if (i % 3 == 1) difference += std::abs(s.samples[i] - s.samples[i - 1]);
+  }
+  EXPECT_LT(peak, 1.0);
+  EXPECT_GT(energy / s.samples.size(), 1e-3);  // audible, not silence
+  EXPECT_GT(difference, 1.0);                  // each channel has noise of its own
+}
+
+}  // namespace
