@@ -213,8 +213,11 @@ TEST_F(HostProgram, DescribesTheEffectAndListsItsParameters) {
   ASSERT_EQ(d.code, 0) << d.err;
   for (const char* expected :
        {"manufacturer: Halvorstine Tests\n", "effect: org.halvorstine.fakeeq.aax\n", "name: Fake EQ\n",
-        "name: FkEQ\n", "  mono    in 0x00000001  out 0x00000001  native 'FEMN'  manufacturer 'HLVT'",
-        "  stereo  in 0x00010002", "  lcr     in 0x00020003  out 0x00020003  native '0FE3'",
+        "name: FkEQ\n",
+        "  mono    in 0x00000001  out 0x00000001  native 'FEMN'  audiosuite 'FAMN'  manufacturer 'HLVT'",
+        "  stereo  in 0x00010002",
+        "  lcr     in 0x00020003  out 0x00020003  native '0FE3'  audiosuite '0FA3'  manufacturer 'HLVT'  "
+        "product 'FKEQ'\n",
         "  'inml'  LeftIn  type 0", "  'ouml'  LeftOut  type 1", "parameters: 4\n", "host extension: yes\n",
         "programs:\n  0  Flat\n  1  Boost\n  2  Cut\n"})
     EXPECT_NE(d.out.find(expected), std::string::npos) << expected << "\n" << d.out;
@@ -222,8 +225,8 @@ TEST_F(HostProgram, DescribesTheEffectAndListsItsParameters) {
   const Outcome p = host({"params"});
   ASSERT_EQ(p.code, 0) << p.err;
   const std::vector<std::vector<std::string>> expected = {
-      {"0", "\" dl \"", "Scale", "dB", "1000", "0.75", "18.00"},
-      {"1", "\"!dl \"", "Band1 Gain", "dB", "1000", "0.5", "0.00"},
+      {"0", "\" dl \"", "Scale", "dB", "1000", "0.75", "18.00 dB"},
+      {"1", "\"!dl \"", "Band1 Gain", "dB", "1000", "0.5", "0.00 dB"},
       {"2", "\"\\x01ed \"", "Band1 Type", "Peak/Flip", "2", "0", "0"},
       {"3", "\"MasterBypassID\"", "Master Bypass", "", "2", "0", "on"},
   };
@@ -243,19 +246,25 @@ TEST_F(HostProgram, RendersThroughTheEffectWithValuesInUnits) {
     std::vector<std::string> options;
     double gainDb;
     bool flip;
+    std::string shown;  // what the host reports it set, if anything
   };
   const Case cases[] = {
-      {{}, 0, false},
-      {{"--set", "Band1 Gain=6"}, 6, false},
+      {{}, 0, false, ""},
+      {{"--set", "Band1 Gain=6"}, 6, false, "set Band1 Gain to 6.00 dB\n"},
       // The gain in dB is converted at the scale in force when it is set.
-      {{"--set", "kScale=12", "--set", "kBand1Gain=6"}, 6, false},
-      {{"--set", "Band1 Gain=6", "--set", "Scale=12"}, 4, false},
-      {{"--setn", "Band1 Gain=0.75"}, 9, false},
-      {{"--program", "1"}, 6, false},
-      {{"--program", "2", "--set", "Band1 Gain=-3"}, -3, false},
-      {{"--set", "Band1 Type=1", "--set", "Band1 Gain=-6"}, -6, true},
-      {{"--set", "Band1 Gain=6", "--bypass"}, 0, false},
-      {{"--set", "Band1 Gain=6", "--block", "37"}, 6, false},
+      {{"--set", "kScale=12", "--set", "kBand1Gain=6"},
+       6,
+       false,
+       "set Scale to 12.00 dB\nset Band1 Gain to 6.00 dB\n"},
+      {{"--set", "Band1 Gain=6", "--set", "Scale=12"}, 4, false, ""},
+      {{"--setn", "Band1 Gain=0.75"}, 9, false, "set Band1 Gain to 9.00 dB\n"},
+      // Beyond the range the effect clamps, and the report shows it.
+      {{"--set", "Band1 Gain=40"}, 18, false, "set Band1 Gain to 18.00 dB\n"},
+      {{"--program", "1"}, 6, false, ""},
+      {{"--program", "2", "--set", "Band1 Gain=-3"}, -3, false, ""},
+      {{"--set", "Band1 Type=1", "--set", "Band1 Gain=-6"}, -6, true, "set Band1 Type to 1\n"},
+      {{"--set", "Band1 Gain=6", "--bypass"}, 0, false, ""},
+      {{"--set", "Band1 Gain=6", "--block", "37"}, 6, false, ""},
   };
   const fs::path out = dir() / "out.wav";
   for (const Case& c : cases) {
@@ -281,11 +290,21 @@ TEST_F(HostProgram, RendersThroughTheEffectWithValuesInUnits) {
     std::snprintf(peaks, sizeof peaks, "peak out: %.2f dBFS, ", 20 * std::log10(0.25) + c.gainDb);
     EXPECT_NE(r.out.find(peaks), std::string::npos) << peaks << "\n" << r.out;
     EXPECT_NE(r.out.find("12000 samples (0.250 s) at 48000 Hz, stereo, block "), std::string::npos);
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;  // "" is found anywhere
     fs::remove(out);
   }
+
+  // A library without the extension still renders, with normalised values by name or ID.
+  const Outcome plain = runHost(dir(), {"render", stereo().string(), out.string(), "--plugin",
+                                        FAKE_GAIN_PLUGIN_PATH, "--setn", "Gain=0.25", "--setn", "gain=0.75"});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_NE(plain.out.find("set Gain to x0.500\nset Gain to x1.500\n"), std::string::npos) << plain.out;
+  const Sound result = readSound(out);
+  ASSERT_EQ(result.samples.size(), input.samples.size());
+  EXPECT_FLOAT_EQ(result.samples[501], input.samples[501] * 1.5f);
 }
 
-TEST_F(HostProgram, MonoFilesMidiNotesAndOtherFormats) {
+TEST_F(HostProgram, MonoFilesMidiNotesFormatsAndRenderedTime) {
   // A note lands on its sample: the test effect mutes from the note on.
   const fs::path out = dir() / "notes.aiff";
   const Outcome r =
@@ -301,6 +320,16 @@ TEST_F(HostProgram, MonoFilesMidiNotesAndOtherFormats) {
   const fs::path flac = dir() / "out.flac";
   ASSERT_EQ(host({"render", stereo().string(), flac.string()}).code, 0);
   EXPECT_EQ(readSound(flac).format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+
+  // The effect's idle work follows rendered time, not the wall clock: its first tick comes with the
+  // block that completes 10 ms of audio, however fast the render runs.
+  for (const auto& [frames, latency] :
+       {std::pair{479, "latency: 0 samples"}, std::pair{480, "latency: 64 samples"}}) {
+    writeSound(dir() / "short.wav", testTone(2, 48000, frames));
+    const Outcome s = host({"render", (dir() / "short.wav").string(), (dir() / "short-out.wav").string()});
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_NE(s.out.find(latency), std::string::npos) << frames << "\n" << s.out;
+  }
 }
 
 TEST_F(HostProgram, SavedStateShowsAsJSONAndLoadsBack) {
@@ -353,6 +382,9 @@ TEST_F(HostProgram, GeneratesTheSameTestSignalEveryTime) {
   ASSERT_EQ(runHost(dir(), {"generate", b.string(), "--seconds=1.5", "--rate=44100", "--channels=3"}).code,
             0);
   EXPECT_EQ(slurp(a), slurp(b));
+  // Written through a private temporary file, the result still has the permissions of any new file.
+  std::ofstream(dir() / "plain.txt") << "x";
+  EXPECT_EQ(fs::status(a).permissions(), fs::status(dir() / "plain.txt").permissions());
   const Sound s = readSound(a);
   ASSERT_EQ(s.channels, 3);
   EXPECT_EQ(s.rate, 44100);

@@ -1,5 +1,6 @@
 #include "AudioFiles.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,10 @@ PendingFile::PendingFile(const std::string& target) : target_(target) {
   std::string pattern = target + ".partial-XXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) throw UsageError("cannot write " + target);
+  // mkstemp makes the file private; the result gets the permissions any new file of the user gets.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
   close(fd);
   temporary_ = pattern;
 }
@@ -94,7 +99,7 @@ int formatForPath(const std::string& path) {
 }
 
 SoundWriter::SoundWriter(const std::string& path, int channels, int sampleRate)
-    : path_(path), pending_((formatForPath(path), path)) {
+    : path_(path), pending_(path) {
   SF_INFO info{};
   info.channels = channels;
   info.samplerate = sampleRate;

@@ -125,9 +125,12 @@ int describeCommand(const std::vector<std::string>& words) {
     c.properties.GetProperty(AAX_EProperty::NativePlugInID, &native);
     c.properties.GetProperty(AAX_EProperty::ManufacturerID, &maker);
     c.properties.GetProperty(AAX_EProperty::ProductID, &product);
-    std::printf("  %-6s  in 0x%08X  out 0x%08X  native '%s'  manufacturer '%s'  product '%s'\n",
+    std::string audioSuite;
+    if (int32_t id = 0; c.properties.GetProperty(AAX_EProperty::AudioSuitePlugInID, &id))
+      audioSuite = "  audiosuite '" + fourCC(id) + "'";
+    std::printf("  %-6s  in 0x%08X  out 0x%08X  native '%s'%s  manufacturer '%s'  product '%s'\n",
                 stemName(static_cast<uint32_t>(out)), static_cast<uint32_t>(in), static_cast<uint32_t>(out),
-                fourCC(native).c_str(), fourCC(maker).c_str(), fourCC(product).c_str());
+                fourCC(native).c_str(), audioSuite.c_str(), fourCC(maker).c_str(), fourCC(product).c_str());
   }
   std::printf("meters:\n");
   for (const AAX_SMeterDescription& m : e.meters) {
@@ -265,7 +268,8 @@ int stateCommand(const std::vector<std::string>& words) {
   const std::string sub = words.front();
   const std::vector<std::string> rest(words.begin() + 1, words.end());
   if (sub == "show") {
-    const Arguments args = parseArguments(rest, {}, {});
+    // --plugin is every command's option, even where no library is needed.
+    const Arguments args = parseArguments(rest, {"--plugin"}, {});
     requirePositional(args, 1, "FILE");
     std::string text = stateText(readWholeFile(args.positional[0]), args.positional[0]);
     if (text.empty() || text.back() != '\n') text += '\n';
@@ -297,7 +301,7 @@ int stateCommand(const std::vector<std::string>& words) {
 }
 
 int generateCommand(const std::vector<std::string>& words) {
-  const Arguments args = parseArguments(words, {"--seconds", "--rate", "--channels"}, {});
+  const Arguments args = parseArguments(words, {"--plugin", "--seconds", "--rate", "--channels"}, {});
   requirePositional(args, 1, "OUT");
   const std::string& outPath = args.positional[0];
   double seconds = 4.0;

@@ -193,6 +193,13 @@ void EffectControl::setInUnits(const std::string& assignment) {
     throw UsageError("--set " + name + ": " + text + " is outside the parameter's range");
   if (instance_.setParameter(list_[index].id, normalised) != AAX_SUCCESS)
     throw UsageError("--set " + name + ": the effect refused the value");
+  reportValue(index);
+}
+
+void EffectControl::reportValue(int32_t index) const {
+  // The effect keeps values inside their ranges; showing what it made of the request makes a clamped
+  // value plain.
+  std::printf("set %s to %s\n", list_[index].name.c_str(), instance_.parameterText(list_[index].id).c_str());
 }
 
 void EffectControl::setNormalised(const std::string& assignment) {
@@ -202,6 +209,7 @@ void EffectControl::setNormalised(const std::string& assignment) {
   const int32_t index = resolve(name);
   if (instance_.setParameter(list_[index].id, value) != AAX_SUCCESS)
     throw UsageError("--setn " + name + ": the effect refused the value");
+  reportValue(index);
 }
 
 void EffectControl::applyStateOptions(const Arguments& args) {

@@ -77,6 +77,7 @@ class EffectControl {
 
  private:
   const HalvorstineHostCalls& requireExtension(const std::string& what) const;
+  void reportValue(int32_t index) const;
   void check(int32_t result, const std::string& what) const;
 
   const HalvorstineHostCalls* calls_;

@@ -43,7 +43,7 @@ typedef struct HalvorstineHostCalls {
   uint32_t size;
 
   /* The index of the parameter whose display name ("Band1 Frequency") or tag name ("kBand1Frequency")
-   * is name, compared exactly; HALVORSTINE_HOST_UNKNOWN when none is. */
+   * is name, compared exactly (answered, 0 or more); HALVORSTINE_HOST_UNKNOWN when none is. */
   int32_t (*parameterIndex)(void* instance, const char* name);
   /* The parameter's unit or choice list ("dB", "Hz", "Peak/HPF/...", may be empty). */
   int32_t (*parameterLabel)(void* instance, int32_t index, char* text, size_t capacity);
@@ -57,15 +57,19 @@ typedef struct HalvorstineHostCalls {
   int32_t (*valueToNormalised)(void* instance, int32_t index, double value, double* normalised);
 
   /* Loads a preset file into the current program, as the editor's preset loading does (the program is
-   * made live and every parameter is reported to the host). */
+   * made live and every parameter is reported to the host). HALVORSTINE_HOST_UNREADABLE when the file
+   * cannot be read, HALVORSTINE_HOST_REFUSED when it holds no preset the effect reads; either way nothing
+   * changes. The effect's set requests reach the host's automation as usual; a host delivers them
+   * before it renders. */
   int32_t (*loadPresetFile)(void* instance, const char* path);
   /* Loads a bank file as the effect's whole state (programs, comparison slots, routing), as restoring a
-   * project does; the current program stays selected and is made live. */
+   * project does; the current program stays selected and is made live. Refusals as for presets. */
   int32_t (*loadBankFile)(void* instance, const char* path);
-  /* Number of programs, and selecting one (made live, every parameter reported to the host). */
+  /* The number of programs (answered), and selecting one (made live, every parameter reported to the
+   * host); HALVORSTINE_HOST_UNKNOWN for a number outside 0..count - 1. */
   int32_t (*programCount)(void* instance);
   int32_t (*setProgram)(void* instance, int32_t program);
-  /* The name of a program. */
+  /* The name of a program; HALVORSTINE_HOST_UNKNOWN as for setProgram. */
   int32_t (*programName)(void* instance, int32_t program, char* text, size_t capacity);
 
   /* Puts the effect's millisecond clock and its idle timer under the host's rendered time, for renders

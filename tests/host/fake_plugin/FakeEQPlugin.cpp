@@ -309,7 +309,7 @@ class UnitsDisplay final : public AAX_IDisplayDelegate<float> {
     float v = toValue(index_, normalised);
     if (index_ == kBand1Gain) v *= effect_->value(kScale);
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, kDefinitions[index_].steps ? "%.0f" : "%.2f", v);
+    std::snprintf(buffer, sizeof buffer, kDefinitions[index_].steps ? "%.0f" : "%.2f dB", v);
     text->Set(buffer);
     return true;
   }
@@ -355,7 +355,7 @@ void process(void* const first[], const void* last) {
 AAX_IEffectParameters* createParameters() { return new FakeEQ; }
 
 AAX_Result describeStemFormat(AAX_IEffectDescriptor& effect, AAX_IComponentDescriptor& c,
-                              AAX_EStemFormat format, AAX_CTypeID nativeID) {
+                              AAX_EStemFormat format, AAX_CTypeID nativeID, AAX_CTypeID audioSuiteID) {
   c.Clear();
   c.AddAudioIn(field(offsetof(Context, inputs)));
   c.AddAudioOut(field(offsetof(Context, outputs)));
@@ -375,6 +375,7 @@ AAX_Result describeStemFormat(AAX_IEffectDescriptor& effect, AAX_IComponentDescr
   p->AddProperty(AAX_EProperty::InputStemFormat, static_cast<int32_t>(format));
   p->AddProperty(AAX_EProperty::OutputStemFormat, static_cast<int32_t>(format));
   p->AddProperty(AAX_EProperty::NativePlugInID, static_cast<int32_t>(nativeID));
+  p->AddProperty(AAX_EProperty::AudioSuitePlugInID, static_cast<int32_t>(audioSuiteID));
   c.AddProcessProcNative(&process, p);
   return effect.AddComponent(&c);
 }
@@ -480,12 +481,12 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
   if (!component) return AAX_ERROR_MISSING_OBJECT;
   const struct {
     AAX_EStemFormat format;
-    AAX_CTypeID id;
-  } formats[] = {{AAX_StemFormat_Mono, AAX_FourCC("FEMN")},
-                 {AAX_StemFormat_Stereo, AAX_FourCC("FEST")},
-                 {AAX_StemFormat_LCR, AAX_FourCC("0FE3")}};
+    AAX_CTypeID id, audioSuiteID;
+  } formats[] = {{AAX_StemFormat_Mono, AAX_FourCC("FEMN"), AAX_FourCC("FAMN")},
+                 {AAX_StemFormat_Stereo, AAX_FourCC("FEST"), AAX_FourCC("FAST")},
+                 {AAX_StemFormat_LCR, AAX_FourCC("0FE3"), AAX_FourCC("0FA3")}};
   for (const auto& f : formats)
-    if (describeStemFormat(*effect, *component, f.format, f.id) != AAX_SUCCESS)
+    if (describeStemFormat(*effect, *component, f.format, f.id, f.audioSuiteID) != AAX_SUCCESS)
       return AAX_ERROR_MISSING_OBJECT;
   effect->AddProcPtr(&createParameters, AAX_ProcPtrID_EffectParameters);
   AAX_IPropertyMap* meter = effect->NewPropertyMap();
