@@ -59,7 +59,8 @@ class Plug : public PlugBaseJSON {
 
   // Operations of the effect family.
   // Band gains are scaled by kScale, band frequencies shifted by kFShift and the MIDI factor, and band Qs
-  // shown as the filter's true Q when that UI setting is on.
+  // shown as the filter's true Q when that UI setting is on (which asks the bank, under the effect's lock:
+  // not for the audio thread).
   float valueToNormalised(std::int32_t index, float value) override;
   float normalisedToValue(std::int32_t index, float normalised) override;
   void getParameterDisplayForValue(std::int32_t index, float normalised, char* text, bool asNote) override;

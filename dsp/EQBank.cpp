@@ -180,11 +180,15 @@ void EQBank::setChannels(int n) {
   filters.clear();
   impulseBuffers.clear();
   designedFrom_.clear();
+  designedOnce_.clear();
   channels = 0;
   if (n > 0) {
     channels = n;
     filters.reserve(static_cast<size_t>(bands) * n);
-    for (int i = 0; i < bands * n; ++i) filters.push_back(factory_());
+    for (int i = 0; i < bands * n; ++i) {
+      std::unique_ptr<EQ> filter = factory_();
+      filters.push_back(filter ? std::move(filter) : makeBankFilter());
+    }
     for (int c = 0; c < n; ++c) impulseBuffers.push_back(std::make_unique<double[]>(impulseLength));
     designedFrom_.assign(static_cast<size_t>(bands) * n, SettingsSignature{});
     designedOnce_.assign(static_cast<size_t>(bands) * n, false);

@@ -95,7 +95,8 @@ class EQBank {
   // Processes one block in place, audio thread. At most `channels` buffers are used; null ones are
   // skipped and their channels' filters keep their state.
   void process(double** channelBuffers, int frames, int channelCount);
-  // Grows the scratch (not on the audio thread): blocks longer than it are processed in pieces.
+  // Grows the scratch; only while no block is processed. Blocks longer than the scratch are processed
+  // in pieces, so the audio thread never allocates.
   void ensureScratch(int n);
   // Rebuilds the grid for n channels (0..8); all filters start again from their defaults at 44100 Hz.
   void setChannels(int n);

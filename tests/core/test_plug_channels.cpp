@@ -367,3 +367,25 @@ TEST_F(MidiTest, TranspositionDuringAUserGestureOnTheShiftLeavesTheGestureOpen) 
   plug->undo();
   EXPECT_FLOAT_EQ(plug->getParameterValue(kFShift), 100.0f);
 }
+
+TEST_F(PlugTest, RoutingTravelsWithTheStateAndDrivesTheBands) {
+  auto source = make(3);
+  source->setGroupMask(0, 6);  // group 1: right and centre
+  source->setGroupName(0, "Wide");
+  setValue(*source, bandParam(0, kBandState), 2);
+  setValue(*source, bandParam(0, kBandGroups), 128);
+  void* data = nullptr;
+  const std::int32_t size = source->getChunk(&data, false);
+  ASSERT_GT(size, 0);
+  const std::vector<char> chunk(static_cast<char*>(data), static_cast<char*>(data) + size);
+
+  auto target = make(3);
+  ASSERT_EQ(target->setChunk(const_cast<char*>(chunk.data()), size, false), size);
+  EXPECT_EQ(target->getGroupMask(0), 6);
+  EXPECT_EQ(target->getGroupName(0), "Wide");
+  EXPECT_EQ(target->getGroupName(1), "2");
+  EXPECT_EQ(target->getDspSettings().bands[0].channelMask, 6);
+  EXPECT_EQ(target->getBandFilter(0, 0)->getBypass(), 1);
+  EXPECT_EQ(target->getBandFilter(0, 1)->getBypass(), 0);
+  EXPECT_EQ(target->getBandFilter(0, 2)->getBypass(), 0);
+}

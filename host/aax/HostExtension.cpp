@@ -1,0 +1,149 @@
+// The host extension of this library: what our own host program and tests ask of an instance beyond
+// the AAX path, answered by the effect itself (its conversions, names, files and programs) and by the
+// effect's own idle timer running on the host's rendered time.
+#include "platform/aax/host/HostExtension.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/DefaultBank.h"
+#include "core/TagRegistry.h"
+#include "host/aax/AAXWrap_Parameters.h"
+#include "platform/win/Files.h"
+#include "platform/win/UiLoop.h"
+
+namespace {
+
+AAXWrap_Parameters* adapterOf(void* instance) {
+  return instance ? dynamic_cast<AAXWrap_Parameters*>(static_cast<AAX_IEffectParameters*>(instance))
+                  : nullptr;
+}
+
+bool isListIndex(int32_t index) { return index >= 0 && index <= kMasterBypassIndex; }
+
+int32_t copyText(const char* source, char* text, size_t capacity) {
+  const size_t length = std::strlen(source);
+  if (text && capacity > 0) {
+    const size_t n = length < capacity - 1 ? length : capacity - 1;
+    std::memcpy(text, source, n);
+    text[n] = 0;
+  }
+  return static_cast<int32_t>(length);
+}
+
+int32_t parameterIndex(void* instance, const char* name) {
+  AAXWrap_Parameters* adapter = adapterOf(instance);
+  if (!adapter || !name) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  for (int32_t i = 0; i < kNumParams; ++i) {
+    char display[kParameterTextSize] = {};
+    adapter->effect().getParameterName(i, display);
+    const char* tag = tagNameAt(i);
+    if (std::strcmp(name, display) == 0 || (tag && std::strcmp(name, tag) == 0)) return i;
+  }
+  return HALVORSTINE_HOST_UNKNOWN;
+}
+
+int32_t parameterLabel(void* instance, int32_t index, char* text, size_t capacity) {
+  AAXWrap_Parameters* adapter = adapterOf(instance);
+  if (!adapter || !isListIndex(index) || (!text && capacity > 0)) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  char label[kParameterTextSize] = {};
+  if (index < kNumParams) adapter->effect().getParameterLabel(index, label);
+  return copyText(label, text, capacity);
+}
+
+int32_t parameterTagName(void* instance, int32_t index, char* text, size_t capacity) {
+  AAXWrap_Parameters* adapter = adapterOf(instance);
+  if (!adapter || !isListIndex(index) || (!text && capacity > 0)) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  const char* tag = index < kNumParams ? tagNameAt(index) : nullptr;
+  if (!tag) return HALVORSTINE_HOST_UNKNOWN;
+  return copyText(tag, text, capacity);
+}
+
+int32_t valueToNormalised(void* instance, int32_t index, double value, double* normalised) {
+  AAXWrap_Parameters* adapter = adapterOf(instance);
+  if (!adapter || !isListIndex(index) || !normalised) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  if (index == kMasterBypassIndex || !std::isfinite(value)) return HALVORSTINE_HOST_REFUSED;
+  *normalised = adapter->effect().valueToNormalised(index, static_cast<float>(value));
+  return HALVORSTINE_HOST_OK;
+}
+
+int32_t loadStateFile(void* instance, const char* path, bool isPreset) {
+  AAXWrap_Parameters* adapter = adapterOf(instance);
+  if (!adapter || !path) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  std::vector<char> bytes;
+  if (!readWholeFile(path, kMaxBankFileSize, bytes)) return HALVORSTINE_HOST_UNREADABLE;
+  const int32_t size = static_cast<int32_t>(bytes.size());
+  // The effect answers the size it took, and 0 (with its state as it was) for anything it refuses.
+  if (size == 0 || adapter->effect().setChunk(bytes.data(), size, isPreset) != size)
+    return HALVORSTINE_HOST_REFUSED;
+  return HALVORSTINE_HOST_OK;
+}
+
+int32_t loadPresetFile(void* instance, const char* path) { return loadStateFile(instance, path, true); }
+int32_t loadBankFile(void* instance, const char* path) { return loadStateFile(instance, path, false); }
+
+int32_t programCount(void* instance) {
+  return adapterOf(instance) ? kNumPrograms : HALVORSTINE_HOST_BAD_ARGUMENT;
+}
+
+int32_t setProgram(void* instance, int32_t program) {
+  AAXWrap_Parameters* adapter = adapterOf(instance);
+  if (!adapter) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  if (program < 0 || program >= kNumPrograms) return HALVORSTINE_HOST_UNKNOWN;
+  adapter->effect().setProgram(program);
+  return HALVORSTINE_HOST_OK;
+}
+
+int32_t programName(void* instance, int32_t program, char* text, size_t capacity) {
+  AAXWrap_Parameters* adapter = adapterOf(instance);
+  if (!adapter || (!text && capacity > 0)) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  if (program < 0 || program >= kNumPrograms) return HALVORSTINE_HOST_UNKNOWN;
+  char name[kProgramNameSize] = {};
+  adapter->effect().getProgramNameIndexed(0, program, name);
+  return copyText(name, text, capacity);
+}
+
+// The library's loop reads this clock once the host drives it; it outlives every use, as the library's
+// statics do.
+ManualUiClock& renderedClock() {
+  static ManualUiClock clock;
+  return clock;
+}
+
+int32_t setRenderedTime(void* instance, uint64_t milliseconds) {
+  if (!adapterOf(instance)) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  UiLoop& loop = UiLoop::get();
+  ManualUiClock& clock = renderedClock();
+  if (loop.manualClock() != &clock) {
+    clock.set(milliseconds);
+    // Restarts the idle timer's period at the host's time, so its ticks fall on the host's 10 ms grid.
+    loop.setClock(&clock);
+    loop.runDueTimers();
+    return HALVORSTINE_HOST_OK;
+  }
+  const uint64_t now = clock.nowMs();
+  if (milliseconds < now) return HALVORSTINE_HOST_REFUSED;
+  loop.advanceBy(milliseconds - now);
+  return HALVORSTINE_HOST_OK;
+}
+
+const HalvorstineHostCalls kHostCalls = {
+    HALVORSTINE_HOST_EXTENSION_VERSION,
+    sizeof(HalvorstineHostCalls),
+    parameterIndex,
+    parameterLabel,
+    parameterTagName,
+    valueToNormalised,
+    loadPresetFile,
+    loadBankFile,
+    programCount,
+    setProgram,
+    programName,
+    setRenderedTime,
+};
+
+}  // namespace
+
+extern "C" const HalvorstineHostCalls* HalvorstineHostExtension() { return &kHostCalls; }
