@@ -408,4 +408,47 @@ TEST_F(HostProgram, GeneratesTheSameTestSignalEveryTime) {
   EXPECT_GT(difference, 1.0);                  // each channel has noise of its own
 }
 
+TEST_F(HostProgram, DrivesThePlugInLibrary) {
+  // The effect writes its default bank when it is made: into a home of the test's own.
+  testsupport::ScopedTempHome home;
+  const std::string library = HALVORSTINE_PLUGIN_PATH;
+  const Outcome p = runHost(dir(), {"params", "--plugin", library});
+  ASSERT_EQ(p.code, 0) << p.err;
+  const auto listed = lines(p.out);
+  ASSERT_EQ(listed.size(), 367u);
+  // Stepped and continuous IDs, one past the carry into the second byte, and the master bypass last.
+  const std::pair<std::size_t, std::vector<std::string>> rows[] = {
+      {0, {"0", "\" dd \"", "Bypass"}},
+      {1, {"1", "\"!dl \"", "Gain", "dB"}},
+      {50, {"50", "\"Rdl \"", "Band1 Gain", "dB"}},
+      {225, {"225", "\"\\x01el \"", "Band18 Phase"}},
+      {366, {"366", "\"MasterBypassID\"", "Master Bypass"}},
+  };
+  for (const auto& [row, start] : rows) {
+    const auto f = fields(listed[row]);
+    ASSERT_GE(f.size(), start.size());
+    EXPECT_EQ(std::vector<std::string>(f.begin(), f.begin() + start.size()), start) << listed[row];
+  }
+
+  // Values in units go through the effect's own conversion: the gain in dB at the scale in force.
+  const fs::path bank = dir() / "library.hvk";
+  const Outcome save = runHost(dir(), {"state", "save", bank.string(), "--plugin", library, "--set",
+                                       "kScale=12", "--set", "Band1 Gain=6"});
+  ASSERT_EQ(save.code, 0) << save.err;
+  EXPECT_NE(save.out.find("set Scale to 12.00 dB\nset Band1 Gain to 6.00 dB\n"), std::string::npos)
+      << save.out;
+  const Outcome show = runHost(dir(), {"state", "show", bank.string()});
+  ASSERT_EQ(show.code, 0) << show.err;
+  const std::size_t at = show.out.find("\"kBand1Gain\":");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::strtod(show.out.c_str() + at + 13, nullptr), 0.75, 1e-6);  // +6 of a 12 dB scale
+
+  const fs::path out = dir() / "library.wav";
+  const Outcome r = runHost(dir(), {"render", stereo().string(), out.string(), "--plugin", library, "--bank",
+                                    bank.string(), "--midi", "72@0.1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(readSound(out).samples.size(), readSound(stereo()).samples.size());
+  EXPECT_NE(r.out.find("latency: "), std::string::npos);
+}
+
 }  // namespace

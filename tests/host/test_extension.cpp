@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class HostExtensionContract : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     std::string error;
+    home_ = std::make_unique<testsupport::ScopedTempHome>();
     library_ = aaxhost::Library::load(GetParam(), &error);
     ASSERT_TRUE(library_) << error;
     ASSERT_FALSE(library_->description().effects.empty());
@@ -38,6 +40,8 @@ class HostExtensionContract : public ::testing::TestWithParam<const char*> {
     return v;
   }
 
+  // The effect may write its default bank at construction; never into the real home.
+  std::unique_ptr<testsupport::ScopedTempHome> home_;
   std::shared_ptr<aaxhost::Library> library_;
   std::unique_ptr<aaxhost::Instance> instance_;
   const HalvorstineHostCalls* calls_ = nullptr;
@@ -151,6 +155,8 @@ TEST_P(HostExtensionContract, RenderedTimeNeverGoesBack) {
   EXPECT_EQ(calls_->setRenderedTime(handle(), 40), HALVORSTINE_HOST_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(TestPlugin, HostExtensionContract, ::testing::Values(FAKE_EQ_PLUGIN_PATH));
+INSTANTIATE_TEST_SUITE_P(Libraries, HostExtensionContract,
+                         ::testing::Values(FAKE_EQ_PLUGIN_PATH, HALVORSTINE_PLUGIN_PATH),
+                         [](const auto& info) { return info.index == 0 ? "TestPlugin" : "PluginLibrary"; });
 
 }  // namespace
