@@ -177,7 +177,6 @@ TEST_F(HostProgram, RefusesBadInvocationsWithOneLineAndWritesNothing) {
       {{"render", in, out, "--plugin", FAKE_GAIN_PLUGIN_PATH, "--set", "Gain=1"},
        false,
        "needs the plug-in's host extension"},
-      {{"render", in, out}, false, "libhalvorstine.so"},
       {{"state"}, true, "state needs 'save' or 'show'"},
       {{"state", "load", out}, true, "unknown state command 'load'"},
       {{"state", "save"}, true, "missing OUT"},
@@ -412,6 +411,11 @@ TEST_F(HostProgram, DrivesThePlugInLibrary) {
   // The effect writes its default bank when it is made: into a home of the test's own.
   testsupport::ScopedTempHome home;
   const std::string library = HALVORSTINE_PLUGIN_PATH;
+  // Without --plugin or the environment the program takes the library beside itself.
+  const Outcome beside = runHost(dir(), {"describe"});
+  ASSERT_EQ(beside.code, 0) << beside.err;
+  EXPECT_EQ(lines(beside.out).at(0),
+            "library: " + (fs::path(HALVORSTINE_HOST_PROGRAM).parent_path() / "libhalvorstine.so").string());
   const Outcome p = runHost(dir(), {"params", "--plugin", library});
   ASSERT_EQ(p.code, 0) << p.err;
   const auto listed = lines(p.out);
