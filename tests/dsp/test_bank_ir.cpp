@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -275,4 +277,38 @@ TEST(BankImpulseModes, WindowCurveShowsTheAppliedWindow) {
       for (int i = 0; i < L; i += 17) ASSERT_NEAR(curve[i], w[half ? L + i : i] / scale, 1e-12) << i;
     }
   }
+}
+
+// The compensation follows the recursive filters and brings their magnitude towards the analogue
+// prototypes; it leaves the impulse buffers (the graph) alone and adds no delay.
+TEST(BankImpulseModes, CompensationBringsTheRecursiveResponseTowardsTheAnalogue) {
+  constexpr int n = 8192;
+  auto bank = makeBank(1024);
+  bank->setCompensationLength(256);
+  setBand(*bank, 0, kBandPeak, 15000.0f, 9.0f, 1.5f);
+  setBand(*bank, 1, kBandHighShelf, 12000.0f, -6.0f, 0.707f);
+  bank->setMode(5);
+  const std::vector<double> graph(bank->getImpulse(0), bank->getImpulse(0) + 1024);
+  auto worstError = [&](int mode) {
+    bank->setMode(mode);
+    Signal silence(2, std::vector<double>(4096, 0.0));
+    run(*bank, silence);
+    Signal x = impulses(2, n);
+    run(*bank, x);
+    // Naive DFT over 1 to 20 kHz against the bank's own analogue answer.
+    double worst = 0.0;
+    for (double hz = 1000.0; hz <= 20000.0; hz += 250.0) {
+      std::complex<double> s = 0.0;
+      for (int i = 0; i < n; ++i) s += x[0][i] * std::polar(1.0, -2.0 * std::numbers::pi * hz * i / kRate);
+      const double analogue = bank->getAnalogMagnitude(static_cast<float>(hz), 0);
+      worst = std::max(worst, std::fabs(20.0 * std::log10(std::abs(s) / analogue)));
+    }
+    return worst;
+  };
+  const double recursive = worstError(0);
+  const double compensated = worstError(1);
+  EXPECT_LT(compensated, 0.5 * recursive) << "recursive " << recursive << " dB, compensated " << compensated;
+  EXPECT_EQ(bank->getLatency(), 0);
+  ASSERT_NE(bank->getImpulse(0), nullptr);
+  EXPECT_TRUE(std::equal(graph.begin(), graph.end(), bank->getImpulse(0)));
 }
