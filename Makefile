@@ -13,7 +13,7 @@ PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build test test-plain test-asan test-tsan demo bench clean
+.PHONY: all deps configure build test test-plain test-asan test-tsan demo bench clean install-presets
 
 all: build
 
@@ -55,6 +55,23 @@ test-tsan:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Release -DHALVORSTINE_TSAN=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L concurrency
+
+# The factory bank into the product folder (the settings store's "Path" when set, else
+# $${XDG_DATA_HOME:-~/.local/share}/Quorvane/Halvorstine), as the effect itself finds it. The copy goes to a
+# temporary name in that folder first and is renamed over the old bank, so an instance starting meanwhile
+# reads the old bank or the new one, never half of one.
+FACTORY_BANK_TOOL := $(BUILD)/tools/factory-bank/halvorstine-factory-bank
+FACTORY_BANK := $(BUILD)/presets/Factory Bank.hvp
+install-presets: configure
+	cmake --build $(BUILD) -j $(JOBS) --target halvorstine_factory_bank_file
+	@folder="$$("$(FACTORY_BANK_TOOL)" --product-folder)" || exit 1; \
+	mkdir -p "$$folder" || exit 1; \
+	tmp="$$(mktemp "$$folder/.Factory Bank.hvp.XXXXXX")" || exit 1; \
+	if cp "$(FACTORY_BANK)" "$$tmp" && chmod 644 "$$tmp" && mv -f "$$tmp" "$$folder/Factory Bank.hvp"; then \
+	  echo "Installed $$folder/Factory Bank.hvp"; \
+	else \
+	  rm -f "$$tmp"; exit 1; \
+	fi
 
 demo: deps build
 	@echo "nothing to demo yet"

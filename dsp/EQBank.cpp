@@ -1,7 +1,6 @@
 #include "dsp/EQBank.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -9,6 +8,7 @@
 
 #include "dsp/BankFilter.h"
 #include "dsp/CascadeKernel.h"
+#include "dsp/ImpulseDesign.h"
 
 namespace {
 
@@ -365,11 +365,120 @@ void EQBank::update(bool force) {
       }
     }
   }
-  if (!changed) return;
-  collect();
-  publish();
-  // The impulse-response designs (compensation in mode 1, kernels in modes 2 to 6) take their inputs
-  // from the filters designed above and go to the convolvers; they arrive with the convolution stage.
+  if (changed) {
+    collect();
+    publish();
+  }
+  // The compensation (mode 1) reads the filters designed above; the impulse responses (modes 2 to 6)
+  // only their prototypes.
+  updateKernels();
+}
+
+void EQBank::releaseRetiredKernels() {
+  const uint64_t adopted = adoptedKernelSerial_.load(std::memory_order_acquire);
+  // A set older than the one the audio side has adopted is out of its reach for good.
+  std::erase_if(kernelSets_, [&](const std::unique_ptr<KernelSet>& k) {
+    return k.get() != latestKernels_ && k->serial < adopted;
+  });
+}
+
+void EQBank::publishKernels(std::unique_ptr<KernelSet> set) {
+  set->serial = ++nextKernelSerial_;
+  KernelSet* raw = set.get();
+  kernelSets_.push_back(std::move(set));
+  latestKernels_ = raw;
+  const bool centred =
+      raw->mode == kBankFirAnalogue || raw->mode == kBankFirLinear || raw->mode == kBankFirFree;
+  latency_.store(centred ? raw->length / 2 : 0, std::memory_order_release);
+  // A set the audio side never took comes back here and is freed at once.
+  KernelSet* skipped = pendingKernels_.exchange(raw, std::memory_order_acq_rel);
+  if (skipped != nullptr) {
+    std::erase_if(kernelSets_, [&](const std::unique_ptr<KernelSet>& k) { return k.get() == skipped; });
+  }
+  releaseRetiredKernels();
+}
+
+void EQBank::updateKernels() {
+  releaseRetiredKernels();
+  const int m = mode >= kBankRecursive && mode <= kBankFirFree ? mode : kBankRecursive;
+  if (m == kBankRecursive) {
+    if (latestKernels_ == nullptr || latestKernels_->mode == kBankRecursive) return;
+    publishKernels(std::make_unique<KernelSet>());
+    return;
+  }
+  const bool fir = m >= kBankFirMinimum;
+  const int length = fir ? impulseLength : compensationLength;
+  const int count = linked ? 1 : channels;
+  const WindowShape& window = fir ? firWindow : compensationWindow;
+  const KernelInputs inputs{m, length, fir ? padding : 1, window.type, window.parameter};
+
+  KernelSet* target = latestKernels_;
+  std::unique_ptr<KernelSet> fresh;
+  if (target == nullptr || target->mode != m || target->length != length || target->channels != channels ||
+      target->linked != linked || differ(target->sampleRate, sampleRate)) {
+    fresh = std::make_unique<KernelSet>();
+    fresh->mode = m;
+    fresh->length = length;
+    fresh->channels = channels;
+    fresh->linked = linked;
+    fresh->sampleRate = sampleRate;
+    for (int c = 0; c < count; ++c) {
+      fresh->convolvers.push_back(std::make_unique<Convolver>());
+      fresh->convolvers.back()->init(length);
+    }
+    target = fresh.get();
+  }
+  const bool all = fresh != nullptr || !(inputs == kernelInputs_) || kernelFrom_.size() != filters.size();
+  if (kernelFrom_.size() != filters.size()) {
+    kernelFrom_.assign(filters.size(), SettingsSignature{});
+    kernelParallelFrom_.assign(filters.size(), 0);
+  }
+
+  std::vector<EQ*> list(filters.size());
+  for (size_t i = 0; i < filters.size(); ++i) list[i] = filters[i].get();
+  for (int c = 0; c < count; ++c) {
+    bool stale = all;
+    for (int b = 0; b < bands && !stale; ++b) {
+      const size_t i = static_cast<size_t>(b) * channels + c;
+      stale = differ(signatureOf(*list[i]), kernelFrom_[i]) ||
+              (kernelParallelFrom_[i] != 0) != list[i]->isParallel();
+    }
+    if (!stale) continue;
+    Convolver& convolver = *target->convolvers[c];
+    if (fir) {
+      designImpulse(convolver, length, list.data(), bands, channels, sampleRate, m, firWindow, padding, c,
+                    impulseBuffers[c].get());
+    } else {
+      designCompensation(convolver, length, list.data(), bands, channels, sampleRate, compensationWindow, c);
+    }
+    for (int b = 0; b < bands; ++b) {
+      const size_t i = static_cast<size_t>(b) * channels + c;
+      kernelFrom_[i] = signatureOf(*list[i]);
+      kernelParallelFrom_[i] = list[i]->isParallel() ? 1 : 0;
+    }
+  }
+  if (fir && (fresh != nullptr || !(inputs == kernelInputs_))) updateWindowCurve(m);
+  kernelInputs_ = inputs;
+  if (fresh != nullptr) publishKernels(std::move(fresh));
+}
+
+void EQBank::updateWindowCurve(int firMode) {
+  const int n = impulseLength;
+  double* curve = windowCurve.get();
+  std::fill(curve, curve + n, 1.0);
+  const bool half = firMode == kBankFirMinimum || firMode == kBankFirZeroLatency;
+  if (half) {
+    firWindow.applyHalf(curve, n);
+  } else {
+    firWindow.apply(curve, n);
+  }
+  // The kernels scale the flat-top window to 1 where time zero falls; the curve shows what they apply.
+  if (firWindow.type == kWindowFlatTop) {
+    const double at = half ? curve[0] : curve[n / 2];
+    if (at > 0.0) {
+      for (int i = 0; i < n; ++i) curve[i] /= at;
+    }
+  }
 }
 
 void EQBank::collect() {
@@ -430,7 +539,9 @@ double EQBank::getTrueQ(double defaultQ, int band) {
 }
 
 int EQBank::getLatency() {
-  return (mode == kBankFirAnalogue || mode == kBankFirLinear || mode == kBankFirFree) ? impulseLength / 2 : 0;
+  // The delay of the kernels handed to the audio side: a length change or a mode switch counts from
+  // the moment its kernels are ready, not from the setter.
+  return latency_.load(std::memory_order_acquire);
 }
 
 void EQBank::setWindowType(int type) {
@@ -455,8 +566,8 @@ void EQBank::setPadding(int factor) {
 void EQBank::setImpulseLength(int samples) {
   if (!isPowerOfTwo(samples) || samples < kMinImpulseLength || samples > kMaxImpulseLength) return;
   if (samples == impulseLength) return;
+  // The audio keeps the convolvers it has; the next setMode builds and hands over new ones.
   convolutionEnabled.store(false, std::memory_order_seq_cst);
-  while (busy.load(std::memory_order_seq_cst)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   for (auto& buffer : impulseBuffers) buffer = std::make_unique<double[]>(samples);
   impulseLength = samples;
   windowCurve = std::make_unique<double[]>(samples);
@@ -468,7 +579,6 @@ void EQBank::setCompensationLength(int samples) {
   if (!isPowerOfTwo(samples) || samples < kMinCompensationLength || samples > kMaxCompensationLength) return;
   if (samples == compensationLength) return;
   convolutionEnabled.store(false, std::memory_order_seq_cst);
-  while (busy.load(std::memory_order_seq_cst)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   compensationLength = samples;
   compensationWindow.cachedLength = 0;
   mode = -1;
@@ -608,8 +718,18 @@ int laneWidth(int channels) {
 
 void EQBank::process(double** channelBuffers, int frames, int channelCount) {
   if (channelBuffers == nullptr || frames <= 0) return;
+  // Kernels first: the filter set published before them is then visible too, so a switch back to a
+  // recursive mode starts with the filters designed for it.
+  KernelSet* incoming = pendingKernels_.exchange(nullptr, std::memory_order_acq_rel);
+  if (incoming != nullptr) {
+    audioKernels_ = incoming;
+    adoptedKernelSerial_.store(incoming->serial, std::memory_order_release);
+  }
   adoptPending();
-  if (audioMode_ < kBankFirMinimum) {
+  // Which stages run follows the kernels in hand: until an impulse-response set arrives, the recursive
+  // stage keeps playing.
+  const int kernelMode = audioKernels_ != nullptr ? audioKernels_->mode : kBankRecursive;
+  if (kernelMode < kBankFirMinimum) {
     const int n = std::min(channelCount, audioChannels_);
     if (n > 0 && scratchCapacity > 0) {
       const int width = laneWidth(audioChannels_);
@@ -636,15 +756,39 @@ void EQBank::process(double** channelBuffers, int frames, int channelCount) {
     }
   }
   // The convolution stage (compensation in mode 1, impulse responses in modes 2 to 6) follows the
-  // recursive one. busy is raised before convolutionEnabled is read, so a kernel-length change that has
-  // cleared the flag and seen busy low knows this thread stays out of the convolvers.
-  busy.store(true, std::memory_order_seq_cst);
-  if (!convolutionEnabled.load(std::memory_order_seq_cst)) {
-    busy.store(false, std::memory_order_seq_cst);
+  // recursive one.
+  if (kernelMode >= kBankCompensated) runConvolution(channelBuffers, frames, channelCount);
+}
+
+void EQBank::runConvolution(double** channelBuffers, int frames, int channelCount) {
+  const KernelSet& k = *audioKernels_;
+  // Channels the set was not built for (the grid has just grown) pass through until their kernels come.
+  const int n = std::min(channelCount, k.channels);
+  if (k.convolvers.empty() || n <= 0) return;
+  if (k.linked) {
+    Convolver& pair = *k.convolvers[0];
+    double* left = channelBuffers[0];
+    double* right = n > 1 ? channelBuffers[1] : nullptr;
+    if (left != nullptr && right != nullptr) {
+      for (int t = 0; t < frames; ++t) {
+        const auto [yl, yr] = pair.processStereo(left[t], right[t]);
+        left[t] = yl;
+        right[t] = yr;
+      }
+      return;
+    }
+    double* only = left != nullptr ? left : right;
+    if (only != nullptr) {
+      for (int t = 0; t < frames; ++t) only[t] = pair.process(only[t]);
+    }
     return;
   }
-  // The convolvers run here once they exist.
-  busy.store(false, std::memory_order_seq_cst);
+  for (int c = 0; c < n; ++c) {
+    double* x = channelBuffers[c];
+    if (x == nullptr) continue;
+    Convolver& convolver = *k.convolvers[c];
+    for (int t = 0; t < frames; ++t) x[t] = convolver.process(x[t]);
+  }
 }
 
 // Per band and lane: whether the lane runs the band this block, which sections, in which branch, and

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dsp/BankKernel.h"
+#include "dsp/Convolver.h"
 #include "dsp/EQ.h"
 #include "dsp/Windows.h"
 
@@ -101,7 +102,8 @@ class EQBank {
   // Rebuilds the grid for n channels (0..8); all filters start again from their defaults at 44100 Hz.
   void setChannels(int n);
   // Kernel lengths of the impulse-response modes and of the compensation (powers of two, 1024..262144
-  // and 16..512; anything else is refused).
+  // and 16..512; anything else is refused). The next setMode designs kernels of the new length; until
+  // they are handed over the audio keeps the kernels (and the latency) it has.
   void setImpulseLength(int samples);
   void setCompensationLength(int samples);
 
@@ -136,6 +138,32 @@ class EQBank {
 
   template <typename Setter>
   void setOnChannels(int band, int mask, Setter setter);
+  // One complete convolution stage: a convolver per channel (one for a linked pair), all of one kernel
+  // length, with the mode whose latency they carry. The design side builds a new set whenever the
+  // length, the mode, the channels, the linking or the sampling rate change, designs every kernel
+  // into it while the audio keeps playing the set it has, and hands it over whole at a block boundary.
+  // Within one set, redesigned kernels go to the convolvers' pending kernels (histories kept).
+  struct KernelSet {
+    int mode = 0;  // 0 none, 1 compensation, 2 to 6 impulse response
+    int length = 0;
+    int channels = 0;
+    bool linked = false;
+    float sampleRate = 0.0f;
+    uint64_t serial = 0;
+    std::vector<std::unique_ptr<Convolver>> convolvers;
+  };
+  // What the current kernels were designed from, besides the bands' settings.
+  struct KernelInputs {
+    int mode, length, padding, windowType;
+    float windowParameter;
+    bool operator==(const KernelInputs&) const = default;
+  };
+
+  void updateKernels();
+  void updateWindowCurve(int firMode);
+  void publishKernels(std::unique_ptr<KernelSet> set);
+  void releaseRetiredKernels();
+  void runConvolution(double** channelBuffers, int frames, int channelCount);
   bool parallelFor(const EQ& filter) const;
   bool applyParallelMembership();
   SettingsSignature signatureOf(const EQ& filter) const;
@@ -154,7 +182,6 @@ class EQBank {
   int scratchCapacity = 0;
   std::vector<std::unique_ptr<double[]>> impulseBuffers;
   std::unique_ptr<double[]> windowCurve;
-  std::atomic<bool> busy{false};
   std::vector<std::unique_ptr<EQ>> filters;  // entry band × channels + channel
   float sampleRate = 44100.0f;
   std::atomic<bool> convolutionEnabled{false};
@@ -179,7 +206,22 @@ class EQBank {
   enum SlotState : int { kEmpty, kWriting, kReady, kAdopting };
   std::atomic<int> slotState_{kEmpty};
 
+  // Kernel sets: the design side owns every set the audio side may still hold, and frees a set once
+  // the audio side has taken a newer one.
+  std::vector<std::unique_ptr<KernelSet>> kernelSets_;
+  KernelSet* latestKernels_ = nullptr;  // the newest set handed over
+  std::atomic<int> latency_{0};         // its delay, for callers on any thread
+  std::atomic<KernelSet*> pendingKernels_{nullptr};
+  std::atomic<uint64_t> adoptedKernelSerial_{0};
+  uint64_t nextKernelSerial_ = 0;
+  KernelInputs kernelInputs_{};
+  // Per filter (band × channels + channel): the settings and membership its channel's kernel was last
+  // designed from. Separate from the filters' dirty flags, which the recursive designs own.
+  std::vector<SettingsSignature> kernelFrom_;
+  std::vector<char> kernelParallelFrom_;
+
   // Audio side.
+  KernelSet* audioKernels_ = nullptr;
   std::unique_ptr<BandLanes[]> lanes_;
   std::unique_ptr<double[]> work_;  // interleaved lanes of the block (and the parallel branch's input)
   int audioChannels_ = 0;

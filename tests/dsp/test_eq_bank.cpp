@@ -356,11 +356,18 @@ TEST(EQBankProcess, SampleRateClearsHistoriesAndImpulseModesSkipTheCascades) {
   run(*bank, silence);
   for (double v : silence[0]) ASSERT_EQ(v, 0.0);
 
+  // The output of an impulse-response mode is the input convolved with the kernel alone.
   bank->setMode(kBankFirLinear);
   Signal y = randomSignal(2, 2048, 8);
   const Signal input = y;
   run(*bank, y);
-  EXPECT_TRUE(bitEqual(y[0], input[0]));
+  const double* h = bank->getImpulse(0);
+  const int length = bank->getImpulseLength();
+  for (int n = 0; n < 2048; n += 31) {
+    double expected = 0.0;
+    for (int k = 0; k <= n && k < length; ++k) expected += h[k] * input[0][n - k];
+    ASSERT_NEAR(y[0][n], expected, 1e-9) << n;
+  }
   bank->setMode(0);
   run(*bank, y);
   EXPECT_FALSE(bitEqual(y[0], input[0]));

@@ -369,9 +369,15 @@ TEST(GuiX11, FrameOpensInsideAGivenParentWindow) {
     if (children != nullptr) XFree(children);
     EXPECT_EQ(parentOfFrame, hostWindow);
     // A new size reaches the window.
+    // The frame talks to the server on a connection of its own, so the request may still be on its way
+    // when this connection asks: look until it has arrived.
     frame.setSize(150, 100);
-    XSync(host, False);
     XWindowAttributes attributes{};
+    pumpUntil(frame, [&] {
+      XSync(host, False);
+      return XGetWindowAttributes(host, x11->windowId(), &attributes) && attributes.width == 150 &&
+             attributes.height == 100;
+    });
     ASSERT_TRUE(XGetWindowAttributes(host, x11->windowId(), &attributes));
     EXPECT_EQ(attributes.width, 150);
     EXPECT_EQ(attributes.height, 100);

@@ -1,0 +1,1 @@
+target_link_libraries(${program} PRIVATE halvorstine_factory_bank)
