@@ -64,9 +64,9 @@ class Convolver {
   // Audio thread: takes a ready kernel by exchanging the two kernel buffers.
   void adoptPending();
   void layOutKernel(const double* h, double* kernel);
-  // The block of a transformed partition is complete: convolve it and overlap-add into its output.
-  void convolveLongMono(int g);
-  void convolveLongStereo(int g);
+  // Partition g completes a block at position p: convolve it and add its output to the output ring.
+  void completeBlockMono(int g, int p);
+  void completeBlockStereo(int g, int p);
 
   DoubleArray twiddleTable_;
   std::unique_ptr<int[]> indexTable_;
