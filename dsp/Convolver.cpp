@@ -134,8 +134,58 @@ bool detectAvx2() {
   return __builtin_cpu_supports("avx2");
 }
 const bool kHaveAvx2 = detectAvx2();
+const bool kHaveAvx2Fma = kHaveAvx2 && __builtin_cpu_supports("fma");
 
 bool haveAvx2() { return kHaveAvx2; }
+
+// The stereo form of convolveDirectBlock in AVX2 and FMA: the outputs j and j + 1 of both channels
+// share one register, out[j ... j + 1] += sum_k in[k] * (tap[j - k], tap[j + 1 - k]) with the taps 0
+// outside 0 ... G - 1 (the full convolution is the one sum over all 2G outputs).
+template <int G>
+__attribute__((target("avx2,fma"))) void convolveDirectStereoAvx2(const double* in, const double* tap,
+                                                                  double* out) {
+  // pairTap[m + 1] = (tap[m], tap[m], tap[m + 1], tap[m + 1]) for m = -1 ... G - 1.
+  __m256d pairTap[G + 1];
+  const __m256d last = _mm256_set_pd(0.0, 0.0, tap[G - 1], tap[G - 1]);
+  pairTap[0] = _mm256_set_pd(tap[0], tap[0], 0.0, 0.0);
+#pragma GCC unroll 16
+  for (int m = 0; m + 1 < G; ++m)
+    pairTap[m + 1] = _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(tap + m)), 0x50);
+  pairTap[G] = last;
+  __m256d pairIn[G];
+#pragma GCC unroll 16
+  for (int k = 0; k < G; ++k) pairIn[k] = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(in + 2 * k));
+#pragma GCC unroll 16
+  for (int j = 0; j < 2 * G; j += 2) {
+    __m256d sum = _mm256_setzero_pd();
+#pragma GCC unroll 16
+    for (int k = 0; k < G; ++k) {
+      if (j - k >= -1 && j - k <= G - 1) sum = _mm256_fmadd_pd(pairIn[k], pairTap[j - k + 1], sum);
+    }
+    _mm256_storeu_pd(out + 2 * j, _mm256_add_pd(_mm256_loadu_pd(out + 2 * j), sum));
+  }
+}
+
+// Stereo direct partitions on interleaved pairs; false when the CPU lacks AVX2 and FMA.
+bool convolveDirectStereoFast(int g, const double* in, const double* tap, double* out) {
+  if (!kHaveAvx2Fma) return false;
+  switch (g) {
+    case 2:
+      convolveDirectStereoAvx2<2>(in, tap, out);
+      return true;
+    case 4:
+      convolveDirectStereoAvx2<4>(in, tap, out);
+      return true;
+    case 8:
+      convolveDirectStereoAvx2<8>(in, tap, out);
+      return true;
+    case 16:
+      convolveDirectStereoAvx2<16>(in, tap, out);
+      return true;
+    default:
+      return false;
+  }
+}
 
 void multiplySpectrum(double* a, const double* h, int count, double scale) {
   if (haveAvx2()) {
@@ -153,6 +203,8 @@ void addDoubles(double* dst, const double* src, int count) {
   }
 }
 #else
+bool convolveDirectStereoFast(int, const double*, const double*, double*) { return false; }
+
 void multiplySpectrum(double* a, const double* h, int count, double scale) {
   for (int k = 0; k < count; ++k) {
     const double ar = a[2 * k], ai = a[2 * k + 1], hr = h[2 * k], hi = h[2 * k + 1];
@@ -414,12 +466,15 @@ void Convolver::completeBlockStereo(int g, int p) {
   const int start = (p - g) & mask_;
   if (g <= kLongestDirect) {
     if (start + g <= size_ && p + 2 * g <= size_) {
-      convolveDirect<1>(g, reinterpret_cast<const Pair*>(ring + 2 * start), kernel,
-                        reinterpret_cast<Pair*>(acc + 2 * p));
+      if (!convolveDirectStereoFast(g, ring + 2 * start, kernel, acc + 2 * p))
+        convolveDirect<1>(g, reinterpret_cast<const Pair*>(ring + 2 * start), kernel,
+                          reinterpret_cast<Pair*>(acc + 2 * p));
     } else {
       Pair block[kLongestDirect], result[2 * kLongestDirect] = {};
       gatherPairs(ring, start, g, size_, reinterpret_cast<double*>(block));
-      convolveDirect<1>(g, static_cast<const Pair*>(block), kernel, result);
+      if (!convolveDirectStereoFast(g, reinterpret_cast<const double*>(block), kernel,
+                                    reinterpret_cast<double*>(result)))
+        convolveDirect<1>(g, static_cast<const Pair*>(block), kernel, result);
       accumulatePairs(acc, p, 2 * g, size_, reinterpret_cast<const double*>(result));
     }
     return;
