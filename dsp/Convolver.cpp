@@ -268,37 +268,12 @@ void mergeRealSpectrum(double* a, int g, const double* root, int stride) {
   a[g + 1] = -2.0 * a[g + 1];
 }
 
-// The histories are rings of `size` complex points indexed by position (the first channel in the real
-// parts, the second in the imaginary parts): the inputs, and the sum of every partition's outputs still
-// to be played. A span of a ring that runs past its end continues at its start.
-
-// a[m] := ring point start + m, for m < count.
-void gatherPairs(const double* ring, int start, int count, int size, double* a) {
-  const int first = std::min(count, size - start);
-  std::memcpy(a, ring + 2 * start, 2 * static_cast<std::size_t>(first) * sizeof(double));
-  std::memcpy(a + 2 * first, ring, 2 * static_cast<std::size_t>(count - first) * sizeof(double));
-}
-
-// a[m] := real part of ring point start + m, for m < count.
-void gatherReal(const double* ring, int start, int count, int size, double* a) {
-  const int first = std::min(count, size - start);
-  for (int m = 0; m < first; ++m) a[m] = ring[2 * (start + m)];
-  for (int m = first; m < count; ++m) a[m] = ring[2 * (m - first)];
-}
-
-// Ring point start + m += a[m], for m < count.
-void accumulatePairs(double* ring, int start, int count, int size, const double* a) {
-  const int first = std::min(count, size - start);
-  addDoubles(ring + 2 * start, a, 2 * first);
-  addDoubles(ring, a + 2 * first, 2 * (count - first));
-}
-
-// Real part of ring point start + m += y[m], for m < count.
-void accumulateReal(double* ring, int start, int count, int size, const double* y) {
-  const int first = std::min(count, size - start);
-  for (int m = 0; m < first; ++m) ring[2 * (start + m)] += y[m];
-  for (int m = first; m < count; ++m) ring[2 * (m - first)] += y[m];
-}
+// The histories are rings of complex points indexed by position (the first channel in the real parts,
+// the second in the imaginary parts): the inputs, and the sum of every partition's outputs still to be
+// played. Each is twice the kernel length, so that no block and no output of up to `size` points ever
+// runs past its end: an input is written at p and at p + size, and the blocks read the span that ends at
+// p + size; an output for the position p + m (m < size) is added at p + m, and the sample at p takes
+// the points p and p + size (the second from blocks of the cycle before).
 
 }  // namespace
 
@@ -322,8 +297,8 @@ void Convolver::init(int size) {
   twiddleTable_ = allocateDoubles(2 * static_cast<std::size_t>(size_));
   indexTable_ = std::make_unique<int[]>(size_ + 2);  // value-initialised: entry 0 is 0, tables not built
   // The input ring and the transform's work area behind it; the ring of outputs still to be played.
-  inputHistory_ = allocateDoubles(slots);
-  outputHistory_ = allocateDoubles(slots / 2);
+  inputHistory_ = allocateDoubles(slots + slots / 2);
+  outputHistory_ = allocateDoubles(slots);
   kernelBufferA_ = allocateDoubles(slots);
   kernelBufferB_ = allocateDoubles(slots);
   activeKernel_ = kernelBufferA_.get();
@@ -365,8 +340,8 @@ void Convolver::release() {
 void Convolver::reset() {
   if (size_ == 0) return;
   const std::size_t bytes = 4 * static_cast<std::size_t>(size_) * sizeof(double);
-  std::memset(inputHistory_.get(), 0, bytes);
-  std::memset(outputHistory_.get(), 0, bytes / 2);
+  std::memset(inputHistory_.get(), 0, bytes + bytes / 2);
+  std::memset(outputHistory_.get(), 0, bytes);
   position_ = 0;
 }
 
@@ -423,32 +398,23 @@ void Convolver::adoptPending() {
 // per sample): 2g complex points for a stereo block, g (plus the bin g) for a mono one.
 
 void Convolver::completeBlockMono(int g, int p) {
-  const double* ring = inputHistory_.get();
-  double* acc = outputHistory_.get();
-  const double* kernel = activeKernel_ + 4 * g;
   // The block holds the inputs of the g samples before this one; its convolution, 2g samples long,
   // plays from this sample on.
-  const int start = (p - g) & mask_;
+  const double* block = inputHistory_.get() + 2 * (p - g + size_);
+  double* out = outputHistory_.get() + 2 * p;
+  const double* kernel = activeKernel_ + 4 * g;
   if (g <= kLongestDirect) {
-    // In place on the rings, unless the block or its output runs past the end.
-    if (start + g <= size_ && p + 2 * g <= size_) {
-      convolveDirect<2>(g, ring + 2 * start, kernel, acc + 2 * p);
-    } else {
-      double block[kLongestDirect], result[2 * kLongestDirect] = {};
-      gatherReal(ring, start, g, size_, block);
-      convolveDirect<1>(g, static_cast<const double*>(block), kernel, result);
-      accumulateReal(acc, p, 2 * g, size_, result);
-    }
+    convolveDirect<2>(g, block, kernel, out);
     return;
   }
-  double* a = inputHistory_.get() + 2 * size_;
+  double* a = inputHistory_.get() + 4 * size_;
   int* ip = indexTable_.get();
   double* w = twiddleTable_.get();
   const int nw = ip[0];
   const int stride = size_ / (2 * g);
   // The block and its zero padding, 2g real samples, are the g complex points of a half-length
   // transform.
-  gatherReal(ring, start, g, size_, a);
+  for (int m = 0; m < g; ++m) a[m] = block[2 * m];
   std::memset(a + g, 0, static_cast<std::size_t>(g) * sizeof(double));
   fftBackward(2 * g, a, ip, nw, w);
   splitRealSpectrum(a, g, realRoots_.get(), stride);
@@ -456,40 +422,29 @@ void Convolver::completeBlockMono(int g, int p) {
   multiplySpectrum(a, kernel, g + 1, 0.5 / g);
   mergeRealSpectrum(a, g, realRoots_.get(), stride);
   fftForward(2 * g, a, ip, nw, w);
-  accumulateReal(acc, p, 2 * g, size_, a);
+  for (int m = 0; m < 2 * g; ++m) out[2 * m] += a[m];
 }
 
 void Convolver::completeBlockStereo(int g, int p) {
-  const double* ring = inputHistory_.get();
-  double* acc = outputHistory_.get();
+  const double* block = inputHistory_.get() + 2 * (p - g + size_);
+  double* out = outputHistory_.get() + 2 * p;
   const double* kernel = activeKernel_ + 4 * g;
-  const int start = (p - g) & mask_;
   if (g <= kLongestDirect) {
-    if (start + g <= size_ && p + 2 * g <= size_) {
-      if (!convolveDirectStereoFast(g, ring + 2 * start, kernel, acc + 2 * p))
-        convolveDirect<1>(g, reinterpret_cast<const Pair*>(ring + 2 * start), kernel,
-                          reinterpret_cast<Pair*>(acc + 2 * p));
-    } else {
-      Pair block[kLongestDirect], result[2 * kLongestDirect] = {};
-      gatherPairs(ring, start, g, size_, reinterpret_cast<double*>(block));
-      if (!convolveDirectStereoFast(g, reinterpret_cast<const double*>(block), kernel,
-                                    reinterpret_cast<double*>(result)))
-        convolveDirect<1>(g, static_cast<const Pair*>(block), kernel, result);
-      accumulatePairs(acc, p, 2 * g, size_, reinterpret_cast<const double*>(result));
-    }
+    if (!convolveDirectStereoFast(g, block, kernel, out))
+      convolveDirect<1>(g, reinterpret_cast<const Pair*>(block), kernel, reinterpret_cast<Pair*>(out));
     return;
   }
-  double* a = inputHistory_.get() + 2 * size_;
+  double* a = inputHistory_.get() + 4 * size_;
   int* ip = indexTable_.get();
   double* w = twiddleTable_.get();
   const int nw = ip[0];
   // The pair rides as one complex block: first channel in the real, second in the imaginary parts.
-  gatherPairs(ring, start, g, size_, a);
+  std::memcpy(a, block, 2 * static_cast<std::size_t>(g) * sizeof(double));
   std::memset(a + 2 * g, 0, 2 * static_cast<std::size_t>(g) * sizeof(double));
   fftBackward(4 * g, a, ip, nw, w);
   multiplySpectrum(a, kernel, 2 * g, 0.5 / g);
   fftForward(4 * g, a, ip, nw, w);
-  accumulatePairs(acc, p, 2 * g, size_, a);
+  addDoubles(out, a, 4 * g);
 }
 
 double Convolver::process(double x) {
@@ -500,17 +455,20 @@ double Convolver::process(double x) {
   double* acc = outputHistory_.get();
   const int p = position_;
   // The second channel's input stays 0, so that a switch to processStereo finds a clean history.
+  const int size = size_;  // a local: the stores below may alias any member
   const Pair input = {x, 0.0};
   __builtin_memcpy(in + 2 * p, &input, sizeof input);
+  __builtin_memcpy(in + 2 * (p + size), &input, sizeof input);
   double y = kernel[0] * x;
-  if (size_ == 1) return y;
+  if (size == 1) return y;
   // The one-tap partition works on the previous input alone.
-  y += in[2 * ((p - 1) & mask_)] * kernel[4];
+  y += in[2 * (p + size - 1)] * kernel[4];
   // At most one longer partition completes a block here; its output joins the ring from this sample.
-  if (const int g = completingPartition(p, size_)) completeBlockMono(g, p);
-  y += acc[2 * p];
+  if (const int g = completingPartition(p, size)) completeBlockMono(g, p);
+  y += acc[2 * p] + acc[2 * (p + size)];
   const Pair zero = {0.0, 0.0};
   __builtin_memcpy(acc + 2 * p, &zero, sizeof zero);
+  __builtin_memcpy(acc + 2 * (p + size), &zero, sizeof zero);
   position_ = (p + 1) & mask_;
   return y;
 }
@@ -522,19 +480,23 @@ std::pair<double, double> Convolver::processStereo(double xL, double xR) {
   double* in = inputHistory_.get();
   double* acc = outputHistory_.get();
   const int p = position_;
+  const int size = size_;  // a local: the stores below may alias any member
   const Pair input = {xL, xR};
   __builtin_memcpy(in + 2 * p, &input, sizeof input);
+  __builtin_memcpy(in + 2 * (p + size), &input, sizeof input);
   Pair y = input * kernel[0];
-  if (size_ == 1) return {y[0], y[1]};
+  if (size == 1) return {y[0], y[1]};
   Pair previous;
-  __builtin_memcpy(&previous, in + 2 * ((p - 1) & mask_), sizeof previous);
+  __builtin_memcpy(&previous, in + 2 * (p + size - 1), sizeof previous);
   y += previous * kernel[4];
-  if (const int g = completingPartition(p, size_)) completeBlockStereo(g, p);
-  Pair pending;
-  __builtin_memcpy(&pending, acc + 2 * p, sizeof pending);
-  y += pending;
+  if (const int g = completingPartition(p, size)) completeBlockStereo(g, p);
+  Pair now, late;
+  __builtin_memcpy(&now, acc + 2 * p, sizeof now);
+  __builtin_memcpy(&late, acc + 2 * (p + size), sizeof late);
+  y += now + late;
   const Pair zero = {0.0, 0.0};
   __builtin_memcpy(acc + 2 * p, &zero, sizeof zero);
+  __builtin_memcpy(acc + 2 * (p + size), &zero, sizeof zero);
   position_ = (p + 1) & mask_;
   return {y[0], y[1]};
 }
