@@ -114,19 +114,6 @@ __attribute__((target("avx2"))) void multiplySpectrumAvx2(double* a, const doubl
   if (k < count) multiplySpectrumSse2(a + 2 * k, h + 2 * k, count - k, scale);
 }
 
-// dst[i] += src[i] for `count` doubles (even).
-void addDoublesSse2(double* dst, const double* src, int count) {
-  for (int i = 0; i < count; i += 2)
-    _mm_storeu_pd(dst + i, _mm_add_pd(_mm_loadu_pd(dst + i), _mm_loadu_pd(src + i)));
-}
-
-__attribute__((target("avx2"))) void addDoublesAvx2(double* dst, const double* src, int count) {
-  int i = 0;
-  for (; i + 4 <= count; i += 4)
-    _mm256_storeu_pd(dst + i, _mm256_add_pd(_mm256_loadu_pd(dst + i), _mm256_loadu_pd(src + i)));
-  if (i < count) addDoublesSse2(dst + i, src + i, count - i);
-}
-
 // Decided once while the program loads, so that the audio thread never waits on the guard of a
 // function-local static.
 bool detectAvx2() {
@@ -195,13 +182,6 @@ void multiplySpectrum(double* a, const double* h, int count, double scale) {
   }
 }
 
-void addDoubles(double* dst, const double* src, int count) {
-  if (haveAvx2()) {
-    addDoublesAvx2(dst, src, count);
-  } else {
-    addDoublesSse2(dst, src, count);
-  }
-}
 #else
 bool convolveDirectStereoFast(int, const double*, const double*, double*) { return false; }
 
@@ -213,9 +193,6 @@ void multiplySpectrum(double* a, const double* h, int count, double scale) {
   }
 }
 
-void addDoubles(double* dst, const double* src, int count) {
-  for (int i = 0; i < count; ++i) dst[i] += src[i];
-}
 #endif
 
 // A real block of N = 2g samples is transformed as g complex points z[m] = x[2m] + i x[2m + 1]: half
@@ -439,12 +416,11 @@ void Convolver::completeBlockStereo(int g, int p) {
   double* w = twiddleTable_.get();
   const int nw = ip[0];
   // The pair rides as one complex block: first channel in the real, second in the imaginary parts.
-  std::memcpy(a, block, 2 * static_cast<std::size_t>(g) * sizeof(double));
-  std::memset(a + 2 * g, 0, 2 * static_cast<std::size_t>(g) * sizeof(double));
-  fftBackward(4 * g, a, ip, nw, w);
+  // The transforms read the block straight from the ring and add the result straight into the output
+  // ring.
+  fftBackwardPadded(4 * g, block, a, ip, nw, w);
   multiplySpectrum(a, kernel, 2 * g, 0.5 / g);
-  fftForward(4 * g, a, ip, nw, w);
-  addDoubles(out, a, 4 * g);
+  fftForwardAdd(4 * g, a, ip, nw, w, out);
 }
 
 double Convolver::process(double x) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "dsp/FFTBuilds.h"
 
@@ -15,6 +16,12 @@ void transformForward(int n, double* a, const int* ip, int nw, const double* w) 
 }
 void transformBackward(int n, double* a, const int* ip, int nw, const double* w) {
   runBackward(n, a, ip, nw, w);
+}
+void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out) {
+  runForwardAdd(n, a, ip, nw, w, out);
+}
+void transformBackwardPadded(int n, const double* first, double* a, const int* ip, int nw, const double* w) {
+  runBackwardPadded(n, first, a, ip, nw, w);
 }
 }  // namespace fft_portable
 
@@ -185,6 +192,35 @@ void fftBackward(int n, double* a, int* ip, int nw, double* w) {
 #endif
   } else {
     fft_portable::transformBackward(n, a, ip, nw, w);
+  }
+}
+
+void fftForwardAdd(int n, double* a, int* ip, int nw, double* w, double* out) {
+  if (!a || !out || !validLength(n, nw)) return;
+  if (n < 64) {
+    fftForward(n, a, ip, nw, w);
+    for (int i = 0; i < n; ++i) out[i] += a[i];
+#ifdef HALVORSTINE_FFT_AVX2
+  } else if (kUseAvx2) {
+    fft_avx2::transformForwardAdd(n, a, ip, nw, w, out);
+#endif
+  } else {
+    fft_portable::transformForwardAdd(n, a, ip, nw, w, out);
+  }
+}
+
+void fftBackwardPadded(int n, const double* first, double* a, int* ip, int nw, double* w) {
+  if (!a || !first || !validLength(n, nw)) return;
+  if (n < 64) {
+    std::memcpy(a, first, static_cast<std::size_t>(n / 2) * sizeof(double));
+    std::memset(a + n / 2, 0, static_cast<std::size_t>(n / 2) * sizeof(double));
+    fftBackward(n, a, ip, nw, w);
+#ifdef HALVORSTINE_FFT_AVX2
+  } else if (kUseAvx2) {
+    fft_avx2::transformBackwardPadded(n, first, a, ip, nw, w);
+#endif
+  } else {
+    fft_portable::transformBackwardPadded(n, first, a, ip, nw, w);
   }
 }
 

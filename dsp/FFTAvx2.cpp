@@ -24,6 +24,12 @@ void transformForward(int n, double* a, const int* ip, int nw, const double* w) 
 void transformBackward(int n, double* a, const int* ip, int nw, const double* w) {
   runBackward(n, a, ip, nw, w);
 }
+void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out) {
+  runForwardAdd(n, a, ip, nw, w, out);
+}
+void transformBackwardPadded(int n, const double* first, double* a, const int* ip, int nw, const double* w) {
+  runBackwardPadded(n, first, a, ip, nw, w);
+}
 }  // namespace fft_avx2
 
 #pragma GCC pop_options
