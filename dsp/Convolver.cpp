@@ -416,10 +416,9 @@ void Convolver::completeBlockStereo(int g, int p) {
   double* w = twiddleTable_.get();
   const int nw = ip[0];
   // The pair rides as one complex block: first channel in the real, second in the imaginary parts.
-  // The transforms read the block straight from the ring and add the result straight into the output
-  // ring.
-  fftBackwardPadded(4 * g, block, a, ip, nw, w);
-  multiplySpectrum(a, kernel, 2 * g, 0.5 / g);
+  // The transforms read the block straight from the ring, multiply by the kernel spectrum on the way
+  // out and add the result straight into the output ring.
+  fftBackwardPaddedMultiply(4 * g, block, a, ip, nw, w, kernel, 0.5 / g);
   fftForwardAdd(4 * g, a, ip, nw, w, out);
 }
 

@@ -20,8 +20,9 @@ void transformBackward(int n, double* a, const int* ip, int nw, const double* w)
 void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out) {
   runForwardAdd(n, a, ip, nw, w, out);
 }
-void transformBackwardPadded(int n, const double* first, double* a, const int* ip, int nw, const double* w) {
-  runBackwardPadded(n, first, a, ip, nw, w);
+void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
+                                     const double* w, const double* h, double scale) {
+  runBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
 }
 }  // namespace fft_portable
 
@@ -209,18 +210,24 @@ void fftForwardAdd(int n, double* a, int* ip, int nw, double* w, double* out) {
   }
 }
 
-void fftBackwardPadded(int n, const double* first, double* a, int* ip, int nw, double* w) {
-  if (!a || !first || !validLength(n, nw)) return;
+void fftBackwardPaddedMultiply(int n, const double* first, double* a, int* ip, int nw, double* w,
+                               const double* h, double scale) {
+  if (!a || !first || !h || !validLength(n, nw)) return;
   if (n < 64) {
     std::memcpy(a, first, static_cast<std::size_t>(n / 2) * sizeof(double));
     std::memset(a + n / 2, 0, static_cast<std::size_t>(n / 2) * sizeof(double));
     fftBackward(n, a, ip, nw, w);
+    for (int k = 0; k < n; k += 2) {
+      const double re = a[k], im = a[k + 1];
+      a[k] = (re * h[k] - im * h[k + 1]) * scale;
+      a[k + 1] = (im * h[k] + re * h[k + 1]) * scale;
+    }
 #ifdef HALVORSTINE_FFT_AVX2
   } else if (kUseAvx2) {
-    fft_avx2::transformBackwardPadded(n, first, a, ip, nw, w);
+    fft_avx2::transformBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
 #endif
   } else {
-    fft_portable::transformBackwardPadded(n, first, a, ip, nw, w);
+    fft_portable::transformBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
   }
 }
 

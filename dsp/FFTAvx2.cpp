@@ -27,8 +27,9 @@ void transformBackward(int n, double* a, const int* ip, int nw, const double* w)
 void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out) {
   runForwardAdd(n, a, ip, nw, w, out);
 }
-void transformBackwardPadded(int n, const double* first, double* a, const int* ip, int nw, const double* w) {
-  runBackwardPadded(n, first, a, ip, nw, w);
+void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
+                                     const double* w, const double* h, double scale) {
+  runBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
 }
 }  // namespace fft_avx2
 

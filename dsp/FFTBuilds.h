@@ -6,9 +6,10 @@ namespace fft_portable {
 // SSE2, every x86-64 CPU (and plain vector code elsewhere).
 void transformForward(int n, double* a, const int* ip, int nw, const double* w);
 void transformBackward(int n, double* a, const int* ip, int nw, const double* w);
-// n >= 64 only, as fftForwardAdd and fftBackwardPadded.
+// n >= 64 only, as fftForwardAdd and fftBackwardPaddedMultiply.
 void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out);
-void transformBackwardPadded(int n, const double* first, double* a, const int* ip, int nw, const double* w);
+void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
+                                     const double* w, const double* h, double scale);
 }  // namespace fft_portable
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -18,6 +19,7 @@ namespace fft_avx2 {
 void transformForward(int n, double* a, const int* ip, int nw, const double* w);
 void transformBackward(int n, double* a, const int* ip, int nw, const double* w);
 void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out);
-void transformBackwardPadded(int n, const double* first, double* a, const int* ip, int nw, const double* w);
+void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
+                                     const double* w, const double* h, double scale);
 }  // namespace fft_avx2
 #endif

@@ -218,24 +218,26 @@ TEST(Fft, EveryKernelBuildMatchesFftw) {
 }
 
 // The fused forms used by block convolution against the plain transforms they stand for, in every
-// kernel build: the same operations in the same order, so the results are identical.
+// kernel build. The accumulating forward transform does the same operations in the same order, so it
+// is identical; the multiplying backward one may fuse the product's multiply and add.
 TEST(Fft, FusedFormsMatchThePlainTransforms) {
   using ForwardAdd = void (*)(int, double*, const int*, int, const double*, double*);
-  using BackwardPadded = void (*)(int, const double*, double*, const int*, int, const double*);
+  using BackwardMultiply =
+      void (*)(int, const double*, double*, const int*, int, const double*, const double*, double);
   using Plain = void (*)(int, double*, const int*, int, const double*);
   struct Build {
     const char* name;
     ForwardAdd forwardAdd;
-    BackwardPadded backwardPadded;
+    BackwardMultiply backwardMultiply;
     Plain forward, backward;
     int shortest;  // the kernel builds take n >= 64; the public entry points every length
   };
   const auto publicForwardAdd = [](int n, double* a, const int* ip, int nw, const double* w, double* out) {
     fftForwardAdd(n, a, const_cast<int*>(ip), nw, const_cast<double*>(w), out);
   };
-  const auto publicBackwardPadded = [](int n, const double* first, double* a, const int* ip, int nw,
-                                       const double* w) {
-    fftBackwardPadded(n, first, a, const_cast<int*>(ip), nw, const_cast<double*>(w));
+  const auto publicBackwardMultiply = [](int n, const double* first, double* a, const int* ip, int nw,
+                                         const double* w, const double* h, double scale) {
+    fftBackwardPaddedMultiply(n, first, a, const_cast<int*>(ip), nw, const_cast<double*>(w), h, scale);
   };
   const auto publicForward = [](int n, double* a, const int* ip, int nw, const double* w) {
     fftForward(n, a, const_cast<int*>(ip), nw, const_cast<double*>(w));
@@ -244,12 +246,12 @@ TEST(Fft, FusedFormsMatchThePlainTransforms) {
     fftBackward(n, a, const_cast<int*>(ip), nw, const_cast<double*>(w));
   };
   std::vector<Build> builds = {
-      {"public", publicForwardAdd, publicBackwardPadded, publicForward, publicBackward, 4},
-      {"baseline", fft_portable::transformForwardAdd, fft_portable::transformBackwardPadded,
+      {"public", publicForwardAdd, publicBackwardMultiply, publicForward, publicBackward, 4},
+      {"baseline", fft_portable::transformForwardAdd, fft_portable::transformBackwardPaddedMultiply,
        fft_portable::transformForward, fft_portable::transformBackward, 64}};
 #ifdef HALVORSTINE_FFT_AVX2
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-    builds.push_back({"avx2", fft_avx2::transformForwardAdd, fft_avx2::transformBackwardPadded,
+    builds.push_back({"avx2", fft_avx2::transformForwardAdd, fft_avx2::transformBackwardPaddedMultiply,
                       fft_avx2::transformForward, fft_avx2::transformBackward, 64});
 #endif
   Tables tables(1 << 17);
@@ -257,16 +259,25 @@ TEST(Fft, FusedFormsMatchThePlainTransforms) {
     for (int n = build.shortest; n <= (1 << 17); n *= 2) {
       const int nw = tables.prepare(n);
       const std::vector<double> first = randomData(n / 2, 7 * n);
-      std::vector<double> padded(n, 0.0);
-      std::copy(first.begin(), first.end(), padded.begin());
-      build.backward(n, padded.data(), tables.ip.data(), nw, tables.w.data());
+      const std::vector<double> h = randomData(n, 9 * n);
+      const double scale = 0.37;
+      std::vector<double> expected(n, 0.0);
+      std::copy(first.begin(), first.end(), expected.begin());
+      build.backward(n, expected.data(), tables.ip.data(), nw, tables.w.data());
+      for (int k = 0; k < n; k += 2) {
+        const Complex product = Complex(expected[k], expected[k + 1]) * Complex(h[k], h[k + 1]) * scale;
+        expected[k] = product.real();
+        expected[k + 1] = product.imag();
+      }
       std::vector<double> a = randomData(n, 3);  // stale contents must not matter
-      build.backwardPadded(n, first.data(), a.data(), tables.ip.data(), nw, tables.w.data());
-      EXPECT_EQ(a, padded) << build.name << " " << n;
+      build.backwardMultiply(n, first.data(), a.data(), tables.ip.data(), nw, tables.w.data(), h.data(),
+                             scale);
+      EXPECT_LE(relativeError(a, expected), 1e-15) << build.name << " " << n;
+      EXPECT_EQ(first, randomData(n / 2, 7 * n)) << build.name << " " << n;
 
       const std::vector<double> input = randomData(n, 11 * n);
       const std::vector<double> start = randomData(n, 13 * n);
-      std::vector<double> expected = input;
+      expected = input;
       build.forward(n, expected.data(), tables.ip.data(), nw, tables.w.data());
       for (int i = 0; i < n; ++i) expected[i] += start[i];
       std::vector<double> out = start;
@@ -280,7 +291,8 @@ TEST(Fft, FusedFormsMatchThePlainTransforms) {
     std::vector<double> a = randomData(4096, 1), out = randomData(4096, 2);
     const std::vector<double> beforeA = a, beforeOut = out;
     fftForwardAdd(n, a.data(), tables.ip.data(), nw, tables.w.data(), out.data());
-    fftBackwardPadded(n, out.data(), a.data(), tables.ip.data(), nw, tables.w.data());
+    fftBackwardPaddedMultiply(n, out.data(), a.data(), tables.ip.data(), nw, tables.w.data(), out.data(),
+                              1.0);
     EXPECT_EQ(a, beforeA) << n;
     EXPECT_EQ(out, beforeOut) << n;
   }
