@@ -18,6 +18,10 @@ namespace {
 constexpr std::align_val_t kAlignment{64};
 // Partitions up to this length are convolved directly; the first transformed one has twice as many taps.
 constexpr int kLongestDirect = 16;
+// The longest stereo transform (in doubles) whose permutation multiplies or accumulates into a second
+// array: it visits both arrays at scattered pages, and beyond a few megabytes the page translations
+// cost more than the separate sequential passes it saves.
+constexpr int kLongestFused = 1 << 18;
 // The shortest convolver that transforms a partition, and so builds its FFT tables in init.
 constexpr int kShortestTransforming = 4 * kLongestDirect;
 
@@ -416,10 +420,25 @@ void Convolver::completeBlockStereo(int g, int p) {
   double* w = twiddleTable_.get();
   const int nw = ip[0];
   // The pair rides as one complex block: first channel in the real, second in the imaginary parts.
-  // The transforms read the block straight from the ring, multiply by the kernel spectrum on the way
-  // out and add the result straight into the output ring.
-  fftBackwardPaddedMultiply(4 * g, block, a, ip, nw, w, kernel, 0.5 / g);
-  fftForwardAdd(4 * g, a, ip, nw, w, out);
+  if (4 * g <= kLongestFused) {
+    // The transforms read the block straight from the ring, multiply by the kernel spectrum on the
+    // way out and add the result straight into the output ring.
+    fftBackwardPaddedMultiply(4 * g, block, a, ip, nw, w, kernel, 0.5 / g);
+    fftForwardAdd(4 * g, a, ip, nw, w, out);
+    return;
+  }
+  std::memcpy(a, block, 2 * static_cast<std::size_t>(g) * sizeof(double));
+  std::memset(a + 2 * g, 0, 2 * static_cast<std::size_t>(g) * sizeof(double));
+  fftBackward(4 * g, a, ip, nw, w);
+  multiplySpectrum(a, kernel, 2 * g, 0.5 / g);
+  fftForward(4 * g, a, ip, nw, w);
+  for (int i = 0; i < 4 * g; i += 2) {
+    Pair sum, add;
+    __builtin_memcpy(&sum, out + i, sizeof sum);
+    __builtin_memcpy(&add, a + i, sizeof add);
+    sum += add;
+    __builtin_memcpy(out + i, &sum, sizeof sum);
+  }
 }
 
 double Convolver::process(double x) {
