@@ -154,6 +154,7 @@ void BlockFrame::resetState() {
   for (int c = 0; c < kMaxChannels; ++c) {
     channelLevels_[c].store(0.0, std::memory_order_relaxed);
     masterLevels_[c].store(0.0, std::memory_order_relaxed);
+    smoothedGains_[c].store(targetGains_[c].load(std::memory_order_relaxed), std::memory_order_relaxed);
   }
   // The audio thread owns the levels while it runs a block; it clears its copies at its next one.
   resetPending_.store(true, std::memory_order_release);

@@ -68,7 +68,8 @@ class BlockFrame {
   int getBlockSize();
   int getRingChannels();
   // Clears the meters, both ring sets, the ring position and the delay lines; the smoothed gains jump to
-  // their targets at the next block, so a resumed effect starts without a ramp.
+  // their targets now and again at the next block (in case a block in flight ramped them), so a resumed
+  // effect starts without a ramp.
   void resetState();
 
   // Values the filter update prepares (any thread; each written whole).
@@ -77,6 +78,8 @@ class BlockFrame {
   double getSmoothedChannelGain(int channel) const;
   void setSoloChannelMask(std::int32_t mask) { soloMask_.store(mask, std::memory_order_relaxed); }
   void setListenChannelMask(std::int32_t mask) { listenMask_.store(mask, std::memory_order_relaxed); }
+  std::int32_t getSoloChannelMask() const { return soloMask_.load(std::memory_order_relaxed); }
+  std::int32_t getListenChannelMask() const { return listenMask_.load(std::memory_order_relaxed); }
   void setSelectMode(bool on) { selectMode_.store(on, std::memory_order_relaxed); }
   // Bit p: processing channels 2p and 2p+1 are a mid/side pair.
   void setMidSidePairMask(std::int32_t mask) { pairMask_.store(mask, std::memory_order_relaxed); }

@@ -115,49 +115,36 @@ void Plug::resume() {
   setHostChannelMap();
   listenBand_ = -1;
   bank_.setSampleRate(sampleRate);
+  frame_.setBallistics(frame_.getBallisticType(), sampleRate);
   wantEvents();
   updateDsp(true);
-  for (int c = 0; c < kMaxChannels; ++c)
-    smoothedGains_[static_cast<std::size_t>(c)] =
-        channelGains_[static_cast<std::size_t>(c)].load(std::memory_order_relaxed);
+  // After the update: the meters, rings and delay lines start empty and the smoothed gains start at the
+  // targets just set, so a resumed effect starts without a ramp.
+  frame_.resetState();
 }
 
 void Plug::setSampleRate(float rate) {
   Guard guard(effectLock());
   // A host value that is no rate keeps the one in use.
   if (rate > 0.0f && std::isfinite(rate)) sampleRate = rate;
+  // Hosts set the channel count before the rate; the buffers follow it here, off the audio thread.
+  prepareBuffers(getBlockSize(), getNumOutputs());
   updateDsp(false);
 }
 
 void Plug::prepareBuffers(std::int32_t blockSize, std::int32_t channels) {
-  Guard guard(effectLock());
-  if (blockSize != 0 && blockSize <= bufferBlockSize_ && channels == bufferChannels_) return;
-  bufferBlockSize_ = blockSize < 0 ? 0 : blockSize;
-  bufferChannels_ = channels < 0 ? 0 : channels;
+  // Pieces never exceed kMaxPiece samples, so no buffer needs more; a block size of 0 is no size from a
+  // host (only the destructor's (0, 0) frees the buffers).
+  if (channels != 0 && (blockSize <= 0 || blockSize > BlockFrame::kMaxPiece)) blockSize = BlockFrame::kMaxPiece;
+  frame_.prepareBuffers(blockSize, channels);
 }
-
-namespace {
-template <typename T>
-void passThrough(T** inputs, T** outputs, std::int32_t channels, std::int32_t frames, bool add) {
-  if (!inputs || !outputs || frames <= 0) return;
-  for (std::int32_t c = 0; c < channels; ++c) {
-    if (!inputs[c] || !outputs[c]) continue;
-    for (std::int32_t i = 0; i < frames; ++i)
-      outputs[c][i] = add ? outputs[c][i] + inputs[c][i] : inputs[c][i];
-  }
-}
-}  // namespace
 
 void Plug::processReplacing(float** inputs, float** outputs, std::int32_t frames) {
-  markAudioProcessed();
-  passThrough(inputs, outputs, channelCount(), frames, false);
-  if (frames > 0) sampleCounter_.fetch_add(static_cast<std::uint32_t>(frames), std::memory_order_relaxed);
+  frame_.processReplacing(inputs, outputs, getNumInputs(), getNumOutputs(), frames);
 }
 
 void Plug::processDoubleReplacing(double** inputs, double** outputs, std::int32_t frames) {
-  markAudioProcessed();
-  passThrough(inputs, outputs, channelCount(), frames, false);
-  if (frames > 0) sampleCounter_.fetch_add(static_cast<std::uint32_t>(frames), std::memory_order_relaxed);
+  frame_.processDoubleReplacing(inputs, outputs, getNumInputs(), getNumOutputs(), frames);
 }
 
 void Plug::process(float** inputs, float** outputs, std::int32_t frames) {
@@ -377,6 +364,8 @@ void Plug::onTimer() {
 void Plug::updateLatency() {
   Guard guard(effectLock());
   const std::int32_t latency = bank_.getLatency();
+  // The bypass path is delayed by the same latency, so switching bypass keeps the host's timeline.
+  frame_.setBypassDelay(latency);
   if (latency == getInitialDelay()) return;
   setInitialDelay(latency);
   ioChanged();
@@ -407,7 +396,7 @@ void Plug::readUISettings() {
   if (!hooks) return;
   simpleNumbers_ = hooks->getUIPreference("Misc", "Number format") != 0;
   // The meters' attack and release follow the type at the current rate.
-  ballisticType_ = hooks->getUIPreference("Meters", "Ballistic Type");
+  frame_.setBallistics(hooks->getUIPreference("Meters", "Ballistic Type"), sampleRate);
   showTrueQ_ = hooks->getUIPreference("Misc", "Show True Q") != 0;
   const int bend = hooks->getUIPreference("Misc", "MIDI Bend Range");
   bendRange_.store(bend == 12 ? 2.0 : (bend + 1) / 12.0, std::memory_order_relaxed);
@@ -453,7 +442,4 @@ bool Plug::isShowTrueQ() {
   return showTrueQ_;
 }
 
-std::int32_t Plug::getMeterBallisticType() {
-  Guard guard(effectLock());
-  return ballisticType_;
-}
+std::int32_t Plug::getMeterBallisticType() { return frame_.getBallisticType(); }

@@ -5,12 +5,14 @@
 //
 // Threads: the host's parameter and state threads and the user-interface thread (editor, idle timer) change
 // it under the effect's recursive lock; the audio thread takes no lock and touches only what is atomic or
-// what updateDsp prepared (the MIDI factor and its pending flag, the sample counter, the channel gains).
+// what updateDsp prepared (the MIDI factor and its pending flag) and the block frame, which keeps the
+// sample counter, the channel gains, masks and meters as atomic values of its own.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "core/BlockFrame.h"
 #include "core/EditorInterface.h"
 #include "core/PlugBaseJSON.h"
 #include "core/PlugDsp.h"
@@ -22,7 +24,7 @@ inline constexpr const char* kProductName = "Halvorstine";
 // Samples after which a throttled redesign goes ahead anyway.
 constexpr std::uint32_t kThrottleSamples = 4096;
 
-class Plug : public PlugBaseJSON {
+class Plug : public PlugBaseJSON, private BlockFrameHost {
  public:
   explicit Plug(HostCallback host);
   ~Plug() override;
@@ -80,8 +82,21 @@ class Plug : public PlugBaseJSON {
   // Mid/side pairs, bit p for channels 2p and 2p+1; written through kMsState as a user edit.
   void setMidSidePairs(std::int32_t mask);
   std::int32_t syncMidSidePairs();
-  void setMeterPrePost(bool on);
-  bool getMeterPrePost() const { return meterPrePost_; }
+  // Set: the meters measure before the equaliser ("pre"); clear: after it.
+  void setMeterPrePost(bool on) { frame_.setMeterPrePost(on); }
+  bool getMeterPrePost() const { return frame_.getMeterPrePost(); }
+
+  // Meters, clip light and analyser rings (any thread but the audio thread for the rings). Levels are
+  // linear, the channel taken modulo 8.
+  float getChannelMeter(std::int32_t channel) override { return frame_.getChannelMeter(channel); }
+  float getMasterMeter(std::int32_t channel) { return frame_.getMasterMeter(channel); }
+  bool getClipFlag() override { return frame_.getClipFlag(); }
+  void setClipFlag(bool value) override { frame_.setClipFlag(value); }
+  // The newest `count` samples of a ring, oldest first: channels below the channel count after the
+  // equaliser, the ones above before it.
+  void getAnalyserSamples(double* destination, std::int32_t count, std::int32_t channel) {
+    frame_.getAnalyserSamples(destination, count, channel);
+  }
 
   // The filter of a band on a channel, which the views draw from; null out of range.
   EQ* getBandFilter(std::int32_t band, std::int32_t channel);
@@ -95,18 +110,18 @@ class Plug : public PlugBaseJSON {
   bool isAutoListenActive();
   std::int32_t getListenBand();
 
-  // Block buffers for a block size and channel count.
+  // Block buffers for a block size and channel count (never on the audio thread).
   void prepareBuffers(std::int32_t blockSize, std::int32_t channels);
-  // Reports a changed latency to the host.
+  // Reports a changed latency to the host, and delays the bypass path by it.
   void updateLatency();
 
   // State the block processing and the views read.
   double getMidiFrequencyFactor() const { return midiFactor_.load(std::memory_order_acquire); }
   bool isTranspositionPending() const { return transpositionPending_.load(std::memory_order_acquire); }
-  double getChannelGain(std::int32_t channel);
-  double getSmoothedChannelGain(std::int32_t channel);
-  std::int32_t getSoloChannelMask();
-  std::int32_t getListenChannelMask();
+  double getChannelGain(std::int32_t channel) { return frame_.getChannelGain(channel); }
+  double getSmoothedChannelGain(std::int32_t channel) { return frame_.getSmoothedChannelGain(channel); }
+  std::int32_t getSoloChannelMask() { return frame_.getSoloChannelMask(); }
+  std::int32_t getListenChannelMask() { return frame_.getListenChannelMask(); }
   bool isStereoLinked();
   bool isUpdateDeferred();
   // The settings updateDsp last worked out (what the bank was told), for the views and tests.
@@ -114,7 +129,7 @@ class Plug : public PlugBaseJSON {
   // Redesigns so far: the updates that were not deferred.
   std::uint64_t getRedesignCount();
   // Samples processed since the throttle last reset the count.
-  std::uint32_t getSampleCounter() const { return sampleCounter_.load(std::memory_order_relaxed); }
+  std::uint32_t getSampleCounter() const { return frame_.getSampleCounter(); }
 
   // The setting values as the effect applied them.
   std::int32_t getUpdateRate();
@@ -135,6 +150,12 @@ class Plug : public PlugBaseJSON {
   void editorProgramChanged(std::int32_t program) override;
 
  private:
+  // The block frame's calls, from inside a block on the audio thread.
+  bool isBypassed() override { return getParameterValue(kBypass) != 0.0f; }
+  void processBank(double** channels, int frames, int channelCount) override {
+    bank_.process(channels, frames, channelCount);
+  }
+
   void createEditor();
   void readDefaultSettings();
   void applyDspSettings(const DspSettings& settings, bool redesign);
@@ -148,12 +169,6 @@ class Plug : public PlugBaseJSON {
 
   std::int32_t pairMask_ = -1;  // -1 until the first update
   std::array<std::int32_t, kMaxChannels> hostChannels_{0, 1, 2, 3, 4, 5, 6, 7};
-
-  // Written by updateDsp, read by the block processing: each gain a whole 64-bit value.
-  std::array<std::atomic<double>, kMaxChannels> channelGains_{};
-  std::array<double, kMaxChannels> smoothedGains_{};
-  std::atomic<std::int32_t> soloMask_{0};
-  std::int32_t listenMask_ = 0;
 
   // MIDI: note and bend factors belong to the audio thread; the product is handed over atomically.
   double noteFactor_ = 1.0;
@@ -179,21 +194,16 @@ class Plug : public PlugBaseJSON {
   // Display and meters.
   bool simpleNumbers_ = false;
   bool showTrueQ_ = false;
-  std::int32_t ballisticType_ = 0;
   double clipThreshold_ = 1.0;
-  bool meterPrePost_ = false;
 
   // Throttle.
   std::int32_t updateRate_ = 10;
   std::int64_t lastClockStep_ = 0;
   bool deferredUpdate_ = false;
   bool stereoLinked_ = false;
-  std::atomic<std::uint32_t> sampleCounter_{0};
   std::uint64_t redesigns_ = 0;
   DspSettings dsp_{};
   EQBank bank_{8192, kBankBandCount, 64, 2};
-
-  // Block buffers.
-  std::int32_t bufferBlockSize_ = 0;
-  std::int32_t bufferChannels_ = 0;
+  // After the bank: the frame calls into it, so it is made after it and goes before it.
+  BlockFrame frame_{*this};
 };

@@ -50,7 +50,12 @@ PlugBase::~PlugBase() {
 void PlugBase::storeLiveParameter(std::int32_t index, float normalised) {
   ParameterRecord& r = record(index);
   r.storeNormalised(normalised);
-  r.storeValue(applyTaper(normalised, r.minimum, r.maximum, r.taper));
+  // The default's normalised form gives the default itself, as in a fresh table: the taper's round trip
+  // can miss it in the last bit (Q 0.707), and an instance restored from a state must sound exactly like
+  // the instance it was saved from.
+  const ParameterRecord& definition = ParameterDefinitions[index];
+  r.storeValue(normalised == definition.normalised ? definition.value
+                                                   : applyTaper(normalised, r.minimum, r.maximum, r.taper));
 }
 
 void PlugBase::setParameter(std::int32_t index, float normalised) {

@@ -85,15 +85,11 @@ std::int32_t Plug::syncMidSidePairs() {
   return pairMask_;
 }
 
-void Plug::setMeterPrePost(bool on) {
-  Guard guard(effectLock());
-  meterPrePost_ = on;
-}
-
 void Plug::setHostChannelMap() {
   const std::int32_t count = channelCount();
   for (int c = 0; c < kMaxChannels; ++c)
     hostChannels_[static_cast<std::size_t>(c)] = count == 0 ? c : kHostMaps[count - 1][c];
+  frame_.setHostChannelMap(hostChannels_.data(), kMaxChannels);
 }
 
 std::int32_t Plug::getHostChannel(std::int32_t channel) {

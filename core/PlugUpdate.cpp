@@ -22,11 +22,15 @@ void Plug::updateDsp(bool force) {
   context.updateRate = updateRate_;
   const DspSettings settings = computeDspSettings(values, context);
 
-  listenMask_ = settings.listenMask;
+  // The block frame takes these at its next block, throttled or not: none of them needs a redesign.
   for (int c = 0; c < kMaxChannels; ++c)
-    channelGains_[static_cast<std::size_t>(c)].store(settings.channelGains[static_cast<std::size_t>(c)],
-                                                     std::memory_order_relaxed);
-  soloMask_.store(settings.soloMask, std::memory_order_relaxed);
+    frame_.setChannelGain(c, settings.channelGains[static_cast<std::size_t>(c)]);
+  frame_.setSoloChannelMask(settings.soloMask);
+  frame_.setListenChannelMask(settings.listenMask);
+  frame_.setSelectMode(selectMode_);
+  frame_.setMidSidePairMask(settings.pairMask);
+  frame_.setHostChannelMap(hostChannels_.data(), kMaxChannels);
+  frame_.setClipThreshold(clipThreshold_);
   if (settings.pairMask != pairMask_) {
     pairMask_ = settings.pairMask;
     if (getNumOutputs() == 2) updateChannelNames();
@@ -34,14 +38,14 @@ void Plug::updateDsp(bool force) {
 
   const std::uint64_t now = UiLoop::get().nowMs();
   const std::int64_t step = clockStep(settings.rate, now);
-  const std::uint32_t samples = sampleCounter_.load(std::memory_order_relaxed);
+  const std::uint32_t samples = frame_.getSampleCounter();
   const bool throttled = !force && samples < kThrottleSamples && step == lastClockStep_;
   if (isLoading() || throttled) {
     applyDspSettings(settings, false);
     deferredUpdate_ = true;
     return;
   }
-  if (samples >= kThrottleSamples) sampleCounter_.store(0, std::memory_order_relaxed);
+  if (samples >= kThrottleSamples) frame_.resetSampleCounter();
   stereoLinked_ = settings.linked;
   applyDspSettings(settings, true);
   lastClockStep_ = clockStep(settings.mode <= 1 ? 40 : updateRate_, now);
@@ -83,23 +87,6 @@ void Plug::applyDspSettings(const DspSettings& settings, bool redesign) {
 EQ* Plug::getBandFilter(std::int32_t band, std::int32_t channel) {
   Guard guard(effectLock());
   return bank_.getFilter(band, channel);
-}
-
-double Plug::getChannelGain(std::int32_t channel) {
-  if (channel < 0 || channel >= kMaxChannels) return 0.0;
-  return channelGains_[static_cast<std::size_t>(channel)].load(std::memory_order_relaxed);
-}
-
-double Plug::getSmoothedChannelGain(std::int32_t channel) {
-  Guard guard(effectLock());
-  return channel >= 0 && channel < kMaxChannels ? smoothedGains_[static_cast<std::size_t>(channel)] : 0.0;
-}
-
-std::int32_t Plug::getSoloChannelMask() { return soloMask_.load(std::memory_order_relaxed); }
-
-std::int32_t Plug::getListenChannelMask() {
-  Guard guard(effectLock());
-  return listenMask_;
 }
 
 bool Plug::isStereoLinked() {
