@@ -135,7 +135,8 @@ void Plug::setSampleRate(float rate) {
 void Plug::prepareBuffers(std::int32_t blockSize, std::int32_t channels) {
   // Pieces never exceed kMaxPiece samples, so no buffer needs more; a block size of 0 is no size from a
   // host (only the destructor's (0, 0) frees the buffers).
-  if (channels != 0 && (blockSize <= 0 || blockSize > BlockFrame::kMaxPiece)) blockSize = BlockFrame::kMaxPiece;
+  if (channels != 0 && (blockSize <= 0 || blockSize > BlockFrame::kMaxPiece))
+    blockSize = BlockFrame::kMaxPiece;
   frame_.prepareBuffers(blockSize, channels);
 }
 
