@@ -73,8 +73,15 @@ install-presets: configure
 	  rm -f "$$tmp"; exit 1; \
 	fi
 
-demo: deps build
-	@echo "nothing to demo yet"
+# The demo: a generated drum-and-noise signal rendered through the factory bank's "Drum Bus Punch".
+DEMO_DIR := $(BUILD)/demo
+DEMO_PROGRAM ?= 2
+demo: deps build install-presets
+	@mkdir -p "$(DEMO_DIR)"
+	$(BUILD)/halvorstine-host generate "$(DEMO_DIR)/input.wav" --seconds 8
+	$(BUILD)/halvorstine-host render "$(DEMO_DIR)/input.wav" "$(DEMO_DIR)/output.wav" \
+	  --bank "$(FACTORY_BANK)" --program $(DEMO_PROGRAM)
+	@echo "Rendered $(DEMO_DIR)/input.wav through factory program $(DEMO_PROGRAM) into $(DEMO_DIR)/output.wav"
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHALVORSTINE_BENCH=ON $(CMAKE_FLAGS)

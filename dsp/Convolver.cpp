@@ -1,5 +1,6 @@
 #include "dsp/Convolver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -17,6 +18,10 @@ namespace {
 constexpr std::align_val_t kAlignment{64};
 // Partitions up to this length are convolved directly; the first transformed one has twice as many taps.
 constexpr int kLongestDirect = 16;
+// The longest stereo transform (in doubles) whose permutation multiplies or accumulates into a second
+// array: it visits both arrays at scattered pages, and beyond a few megabytes the page translations
+// cost more than the separate sequential passes it saves.
+constexpr int kLongestFused = 1 << 18;
 // The shortest convolver that transforms a partition, and so builds its FFT tables in init.
 constexpr int kShortestTransforming = 4 * kLongestDirect;
 
@@ -30,70 +35,41 @@ int roundedSize(int size) {
 
 // Two doubles in one register: the left and right channel of a stereo pair, or the real and
 // imaginary part of a complex value (the GCC vector extension: SSE2 on x86, scalar elsewhere).
-typedef double Pair __attribute__((vector_size(16)));
+// It may alias the doubles of the rings, which are read and written as pairs in place.
+typedef double Pair __attribute__((vector_size(16), may_alias));
 
-// The full linear convolution of one block of G inputs with G taps, overlap-added to the tail the
-// previous block left in out[G ... 2G - 1]: output j sums the taps k <= j, output G + j the taps k > j.
-// Each output is a sum of its own in registers (unrolled: the bounds are constants), and the first
-// half reads the old tail before the second half replaces it.
-template <int G>
-void convolveDirectMono(const double* in, const double* tap, double* out) {
-  double low[G], high[G];
+// The full linear convolution of one block of G inputs with G taps, added to 2G outputs: output j sums
+// the taps k <= j, output G + j the taps k > j. T is a double (one channel; S = 2 steps over the real
+// parts of a ring, S = 1 over a plain array) or a Pair (a stereo pair sharing each tap, S = 1). Each
+// output is a sum of its own in registers (unrolled: the bounds are constants).
+template <int G, int S, typename T>
+void convolveDirectBlock(const T* in, const double* tap, T* out) {
 #pragma GCC unroll 16
   for (int j = 0; j < G; ++j) {
-    double a = 0.0, b = 0.0;
+    T a{}, b{};
 #pragma GCC unroll 16
-    for (int k = 0; k <= j; ++k) a += in[k] * tap[j - k];
+    for (int k = 0; k <= j; ++k) a += in[S * k] * tap[j - k];
 #pragma GCC unroll 16
-    for (int k = j + 1; k < G; ++k) b += in[k] * tap[G + j - k];
-    low[j] = a;
-    high[j] = b;
-  }
-  for (int j = 0; j < G; ++j) {
-    out[j] = low[j] + out[G + j];
-    out[G + j] = high[j];
+    for (int k = j + 1; k < G; ++k) b += in[S * k] * tap[G + j - k];
+    out[S * j] += a;
+    out[S * (G + j)] += b;
   }
 }
 
-// Both channels of a stereo slot at once (first channel's block, taps and output at 0, the second's at
-// 2G), the pair of samples sharing each tap.
-template <int G>
-void convolveDirectStereo(const double* in, const double* tap, double* out) {
-  Pair v[G];
-  for (int k = 0; k < G; ++k) v[k] = Pair{in[k], in[2 * G + k]};
-  Pair low[G], high[G];
-#pragma GCC unroll 16
-  for (int j = 0; j < G; ++j) {
-    Pair a = {0.0, 0.0}, b = {0.0, 0.0};
-#pragma GCC unroll 16
-    for (int k = 0; k <= j; ++k) a += v[k] * tap[j - k];
-#pragma GCC unroll 16
-    for (int k = j + 1; k < G; ++k) b += v[k] * tap[G + j - k];
-    low[j] = a;
-    high[j] = b;
-  }
-  for (int j = 0; j < G; ++j) {
-    out[j] = low[j][0] + out[G + j];
-    out[2 * G + j] = low[j][1] + out[3 * G + j];
-    out[G + j] = high[j][0];
-    out[3 * G + j] = high[j][1];
-  }
-}
-
-template <bool Stereo>
-void convolveDirect(int g, const double* in, const double* tap, double* out) {
+template <int S, typename T>
+void convolveDirect(int g, const T* in, const double* tap, T* out) {
   switch (g) {
     case 2:
-      Stereo ? convolveDirectStereo<2>(in, tap, out) : convolveDirectMono<2>(in, tap, out);
+      convolveDirectBlock<2, S>(in, tap, out);
       break;
     case 4:
-      Stereo ? convolveDirectStereo<4>(in, tap, out) : convolveDirectMono<4>(in, tap, out);
+      convolveDirectBlock<4, S>(in, tap, out);
       break;
     case 8:
-      Stereo ? convolveDirectStereo<8>(in, tap, out) : convolveDirectMono<8>(in, tap, out);
+      convolveDirectBlock<8, S>(in, tap, out);
       break;
     case 16:
-      Stereo ? convolveDirectStereo<16>(in, tap, out) : convolveDirectMono<16>(in, tap, out);
+      convolveDirectBlock<16, S>(in, tap, out);
       break;
     default:
       break;
@@ -142,26 +118,64 @@ __attribute__((target("avx2"))) void multiplySpectrumAvx2(double* a, const doubl
   if (k < count) multiplySpectrumSse2(a + 2 * k, h + 2 * k, count - k, scale);
 }
 
-// out[i] := a[i] + out[half + i], then out[half + i] := a[half + i], for i < half doubles.
-void overlapAddSse2(const double* a, double* out, int half) {
-  for (int i = 0; i < half; i += 2) {
-    _mm_store_pd(out + i, _mm_add_pd(_mm_load_pd(a + i), _mm_load_pd(out + half + i)));
-    _mm_store_pd(out + half + i, _mm_load_pd(a + half + i));
+// Decided once while the program loads, so that the audio thread never waits on the guard of a
+// function-local static.
+bool detectAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool kHaveAvx2 = detectAvx2();
+const bool kHaveAvx2Fma = kHaveAvx2 && __builtin_cpu_supports("fma");
+
+bool haveAvx2() { return kHaveAvx2; }
+
+// The stereo form of convolveDirectBlock in AVX2 and FMA: the outputs j and j + 1 of both channels
+// share one register, out[j ... j + 1] += sum_k in[k] * (tap[j - k], tap[j + 1 - k]) with the taps 0
+// outside 0 ... G - 1 (the full convolution is the one sum over all 2G outputs).
+template <int G>
+__attribute__((target("avx2,fma"))) void convolveDirectStereoAvx2(const double* in, const double* tap,
+                                                                  double* out) {
+  // pairTap[m + 1] = (tap[m], tap[m], tap[m + 1], tap[m + 1]) for m = -1 ... G - 1.
+  __m256d pairTap[G + 1];
+  const __m256d last = _mm256_set_pd(0.0, 0.0, tap[G - 1], tap[G - 1]);
+  pairTap[0] = _mm256_set_pd(tap[0], tap[0], 0.0, 0.0);
+#pragma GCC unroll 16
+  for (int m = 0; m + 1 < G; ++m)
+    pairTap[m + 1] = _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(tap + m)), 0x50);
+  pairTap[G] = last;
+  __m256d pairIn[G];
+#pragma GCC unroll 16
+  for (int k = 0; k < G; ++k) pairIn[k] = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(in + 2 * k));
+#pragma GCC unroll 16
+  for (int j = 0; j < 2 * G; j += 2) {
+    __m256d sum = _mm256_setzero_pd();
+#pragma GCC unroll 16
+    for (int k = 0; k < G; ++k) {
+      if (j - k >= -1 && j - k <= G - 1) sum = _mm256_fmadd_pd(pairIn[k], pairTap[j - k + 1], sum);
+    }
+    _mm256_storeu_pd(out + 2 * j, _mm256_add_pd(_mm256_loadu_pd(out + 2 * j), sum));
   }
 }
 
-__attribute__((target("avx2"))) void overlapAddAvx2(const double* a, double* out, int half) {
-  int i = 0;
-  for (; i + 4 <= half; i += 4) {
-    _mm256_store_pd(out + i, _mm256_add_pd(_mm256_load_pd(a + i), _mm256_load_pd(out + half + i)));
-    _mm256_store_pd(out + half + i, _mm256_load_pd(a + half + i));
+// Stereo direct partitions on interleaved pairs; false when the CPU lacks AVX2 and FMA.
+bool convolveDirectStereoFast(int g, const double* in, const double* tap, double* out) {
+  if (!kHaveAvx2Fma) return false;
+  switch (g) {
+    case 2:
+      convolveDirectStereoAvx2<2>(in, tap, out);
+      return true;
+    case 4:
+      convolveDirectStereoAvx2<4>(in, tap, out);
+      return true;
+    case 8:
+      convolveDirectStereoAvx2<8>(in, tap, out);
+      return true;
+    case 16:
+      convolveDirectStereoAvx2<16>(in, tap, out);
+      return true;
+    default:
+      return false;
   }
-  if (i < half) overlapAddSse2(a + i, out + i, half - i);
-}
-
-bool haveAvx2() {
-  static const bool supported = __builtin_cpu_supports("avx2");
-  return supported;
 }
 
 void multiplySpectrum(double* a, const double* h, int count, double scale) {
@@ -172,14 +186,9 @@ void multiplySpectrum(double* a, const double* h, int count, double scale) {
   }
 }
 
-void overlapAddComplex(const double* a, double* out, int g) {
-  if (haveAvx2()) {
-    overlapAddAvx2(a, out, 2 * g);
-  } else {
-    overlapAddSse2(a, out, 2 * g);
-  }
-}
 #else
+bool convolveDirectStereoFast(int, const double*, const double*, double*) { return false; }
+
 void multiplySpectrum(double* a, const double* h, int count, double scale) {
   for (int k = 0; k < count; ++k) {
     const double ar = a[2 * k], ai = a[2 * k + 1], hr = h[2 * k], hi = h[2 * k + 1];
@@ -188,13 +197,6 @@ void multiplySpectrum(double* a, const double* h, int count, double scale) {
   }
 }
 
-void overlapAddComplex(const double* a, double* out, int g) {
-  const int half = 2 * g;
-  for (int i = 0; i < half; ++i) {
-    out[i] = a[i] + out[half + i];
-    out[half + i] = a[half + i];
-  }
-}
 #endif
 
 // A real block of N = 2g samples is transformed as g complex points z[m] = x[2m] + i x[2m + 1]: half
@@ -247,14 +249,12 @@ void mergeRealSpectrum(double* a, int g, const double* root, int stride) {
   a[g + 1] = -2.0 * a[g + 1];
 }
 
-// out[2m] := y[m] + out[2(g + m)], then out[2(g + m)] := y[g + m]: dense real results into the real
-// parts of the output points, where a stereo stream keeps its first channel.
-void overlapAddReal(const double* y, double* out, int g) {
-  for (int m = 0; m < g; ++m) {
-    out[2 * m] = y[m] + out[2 * (g + m)];
-    out[2 * (g + m)] = y[g + m];
-  }
-}
+// The histories are rings of complex points indexed by position (the first channel in the real parts,
+// the second in the imaginary parts): the inputs, and the sum of every partition's outputs still to be
+// played. Each is twice the kernel length, so that no block and no output of up to `size` points ever
+// runs past its end: an input is written at p and at p + size, and the blocks read the span that ends at
+// p + size; an output for the position p + m (m < size) is added at p + m, and the sample at p takes
+// the points p and p + size (the second from blocks of the cycle before).
 
 }  // namespace
 
@@ -277,7 +277,8 @@ void Convolver::init(int size) {
   const std::size_t slots = 4 * static_cast<std::size_t>(size_);
   twiddleTable_ = allocateDoubles(2 * static_cast<std::size_t>(size_));
   indexTable_ = std::make_unique<int[]>(size_ + 2);  // value-initialised: entry 0 is 0, tables not built
-  inputHistory_ = allocateDoubles(slots);
+  // The input ring and the transform's work area behind it; the ring of outputs still to be played.
+  inputHistory_ = allocateDoubles(slots + slots / 2);
   outputHistory_ = allocateDoubles(slots);
   kernelBufferA_ = allocateDoubles(slots);
   kernelBufferB_ = allocateDoubles(slots);
@@ -320,7 +321,7 @@ void Convolver::release() {
 void Convolver::reset() {
   if (size_ == 0) return;
   const std::size_t bytes = 4 * static_cast<std::size_t>(size_) * sizeof(double);
-  std::memset(inputHistory_.get(), 0, bytes);
+  std::memset(inputHistory_.get(), 0, bytes + bytes / 2);
   std::memset(outputHistory_.get(), 0, bytes);
   position_ = 0;
 }
@@ -374,38 +375,70 @@ void Convolver::adoptPending() {
   kernelPending_.store(kEmpty, std::memory_order_release);
 }
 
-void Convolver::convolveLongMono(int g) {
-  double* a = inputHistory_.get() + 4 * g;
-  double* out = outputHistory_.get() + 4 * g;
+// The work area behind the input ring holds the transform of the completing partition (at most one
+// per sample): 2g complex points for a stereo block, g (plus the bin g) for a mono one.
+
+void Convolver::completeBlockMono(int g, int p) {
+  // The block holds the inputs of the g samples before this one; its convolution, 2g samples long,
+  // plays from this sample on.
+  const double* block = inputHistory_.get() + 2 * (p - g + size_);
+  double* out = outputHistory_.get() + 2 * p;
+  const double* kernel = activeKernel_ + 4 * g;
+  if (g <= kLongestDirect) {
+    convolveDirect<2>(g, block, kernel, out);
+    return;
+  }
+  double* a = inputHistory_.get() + 4 * size_;
   int* ip = indexTable_.get();
   double* w = twiddleTable_.get();
   const int nw = ip[0];
   const int stride = size_ / (2 * g);
-  // The block sits in the real parts of its points, as a stereo stream keeps its first channel, so
-  // that switching between process and processStereo carries the first channel on. Packed densely
-  // (in place: each sample moves down), it is the g complex points of the half-length transform.
-  for (int m = 0; m < g; ++m) a[m] = a[2 * m];
+  // The block and its zero padding, 2g real samples, are the g complex points of a half-length
+  // transform.
+  for (int m = 0; m < g; ++m) a[m] = block[2 * m];
   std::memset(a + g, 0, static_cast<std::size_t>(g) * sizeof(double));
   fftBackward(2 * g, a, ip, nw, w);
   splitRealSpectrum(a, g, realRoots_.get(), stride);
   // A real block and a real kernel: bins 0 ... g carry everything, the rest is their mirror image.
-  multiplySpectrum(a, activeKernel_ + 4 * g, g + 1, 0.5 / g);
+  multiplySpectrum(a, kernel, g + 1, 0.5 / g);
   mergeRealSpectrum(a, g, realRoots_.get(), stride);
   fftForward(2 * g, a, ip, nw, w);
-  overlapAddReal(a, out, g);
+  for (int m = 0; m < 2 * g; ++m) out[2 * m] += a[m];
 }
 
-void Convolver::convolveLongStereo(int g) {
-  double* a = inputHistory_.get() + 4 * g;
-  double* out = outputHistory_.get() + 4 * g;
+void Convolver::completeBlockStereo(int g, int p) {
+  const double* block = inputHistory_.get() + 2 * (p - g + size_);
+  double* out = outputHistory_.get() + 2 * p;
+  const double* kernel = activeKernel_ + 4 * g;
+  if (g <= kLongestDirect) {
+    if (!convolveDirectStereoFast(g, block, kernel, out))
+      convolveDirect<1>(g, reinterpret_cast<const Pair*>(block), kernel, reinterpret_cast<Pair*>(out));
+    return;
+  }
+  double* a = inputHistory_.get() + 4 * size_;
   int* ip = indexTable_.get();
   double* w = twiddleTable_.get();
   const int nw = ip[0];
+  // The pair rides as one complex block: first channel in the real, second in the imaginary parts.
+  if (4 * g <= kLongestFused) {
+    // The transforms read the block straight from the ring, multiply by the kernel spectrum on the
+    // way out and add the result straight into the output ring.
+    fftBackwardPaddedMultiply(4 * g, block, a, ip, nw, w, kernel, 0.5 / g);
+    fftForwardAdd(4 * g, a, ip, nw, w, out);
+    return;
+  }
+  std::memcpy(a, block, 2 * static_cast<std::size_t>(g) * sizeof(double));
   std::memset(a + 2 * g, 0, 2 * static_cast<std::size_t>(g) * sizeof(double));
   fftBackward(4 * g, a, ip, nw, w);
-  multiplySpectrum(a, activeKernel_ + 4 * g, 2 * g, 0.5 / g);
+  multiplySpectrum(a, kernel, 2 * g, 0.5 / g);
   fftForward(4 * g, a, ip, nw, w);
-  overlapAddComplex(a, out, g);
+  for (int i = 0; i < 4 * g; i += 2) {
+    Pair sum, add;
+    __builtin_memcpy(&sum, out + i, sizeof sum);
+    __builtin_memcpy(&add, a + i, sizeof add);
+    sum += add;
+    __builtin_memcpy(out + i, &sum, sizeof sum);
+  }
 }
 
 double Convolver::process(double x) {
@@ -413,44 +446,23 @@ double Convolver::process(double x) {
   if (kernelPending_.load(std::memory_order_relaxed) == kReady) adoptPending();
   const double* kernel = activeKernel_;
   double* in = inputHistory_.get();
-  double* out = outputHistory_.get();
+  double* acc = outputHistory_.get();
   const int p = position_;
+  // The second channel's input stays 0, so that a switch to processStereo finds a clean history.
   const int size = size_;  // a local: the stores below may alias any member
+  const Pair input = {x, 0.0};
+  __builtin_memcpy(in + 2 * p, &input, sizeof input);
+  __builtin_memcpy(in + 2 * (p + size), &input, sizeof input);
   double y = kernel[0] * x;
-  in[p & 1] = x;
-  // Every partition works on the previous input: with its block timing, tap g + j of partition g then
-  // meets the input of exactly g + j samples before.
-  const double e = in[(p & 1) ^ 1];
   if (size == 1) return y;
-  // The one-tap partition completes a block at every sample; a one-tap block has no tail.
-  in[4] = e;
-  out[4] = e * kernel[4];
-  y += out[4];
-  // At most one longer partition completes here; its block is finished first, so that the loops below
-  // read every partition's output for this sample without a branch.
-  if (const int g = completingPartition(p, size)) {
-    if (g <= kLongestDirect) {
-      in[4 * g + g - 1] = e;
-      convolveDirect<false>(g, in + 4 * g, kernel + 4 * g, out + 4 * g);
-    } else {
-      double* point = in + 4 * g + 2 * (g - 1);
-      point[0] = e;
-      point[1] = 0.0;
-      convolveLongMono(g);
-    }
-  }
-  int g = 2;
-  for (; g < size && g <= kLongestDirect; g <<= 1) {
-    const int q = (p + (g >> 1) - 1) & (g - 1);
-    in[4 * g + q] = e;
-    y += out[4 * g + ((q + 1) & (g - 1))];
-  }
-  const Pair input = {e, 0.0};
-  for (; g < size; g <<= 1) {
-    const int q = (p + (g >> 1) - 1) & (g - 1);
-    __builtin_memcpy(in + 4 * g + 2 * q, &input, sizeof input);
-    y += out[4 * g + 2 * ((q + 1) & (g - 1))];
-  }
+  // The one-tap partition works on the previous input alone.
+  y += in[2 * (p + size - 1)] * kernel[4];
+  // At most one longer partition completes a block here; its output joins the ring from this sample.
+  if (const int g = completingPartition(p, size)) completeBlockMono(g, p);
+  y += acc[2 * p] + acc[2 * (p + size)];
+  const Pair zero = {0.0, 0.0};
+  __builtin_memcpy(acc + 2 * p, &zero, sizeof zero);
+  __builtin_memcpy(acc + 2 * (p + size), &zero, sizeof zero);
   position_ = (p + 1) & mask_;
   return y;
 }
@@ -460,53 +472,25 @@ std::pair<double, double> Convolver::processStereo(double xL, double xR) {
   if (kernelPending_.load(std::memory_order_relaxed) == kReady) adoptPending();
   const double* kernel = activeKernel_;
   double* in = inputHistory_.get();
-  double* out = outputHistory_.get();
+  double* acc = outputHistory_.get();
   const int p = position_;
   const int size = size_;  // a local: the stores below may alias any member
-  double yL = kernel[0] * xL;
-  double yR = kernel[0] * xR;
-  in[p & 1] = xL;
-  in[2 + (p & 1)] = xR;
-  const double eL = in[(p & 1) ^ 1];
-  const double eR = in[2 + ((p & 1) ^ 1)];
-  if (size == 1) return {yL, yR};
-  in[4] = eL;
-  in[6] = eR;
-  out[4] = eL * kernel[4];
-  out[6] = eR * kernel[6];
-  yL += out[4];
-  yR += out[6];
-  if (const int g = completingPartition(p, size)) {
-    if (g <= kLongestDirect) {
-      in[4 * g + g - 1] = eL;
-      in[4 * g + 3 * g - 1] = eR;
-      convolveDirect<true>(g, in + 4 * g, kernel + 4 * g, out + 4 * g);
-    } else {
-      double* point = in + 4 * g + 2 * (g - 1);
-      point[0] = eL;
-      point[1] = eR;
-      convolveLongStereo(g);
-    }
-  }
-  int g = 2;
-  for (; g < size && g <= kLongestDirect; g <<= 1) {
-    const int q = (p + (g >> 1) - 1) & (g - 1);
-    const int r = (q + 1) & (g - 1);
-    in[4 * g + q] = eL;
-    in[4 * g + 2 * g + q] = eR;
-    yL += out[4 * g + r];
-    yR += out[4 * g + 2 * g + r];
-  }
-  // The long partitions hold the pair as one complex stream: one store and one add per partition.
-  const Pair input = {eL, eR};
-  Pair sum = {yL, yR};
-  for (; g < size; g <<= 1) {
-    const int q = (p + (g >> 1) - 1) & (g - 1);
-    __builtin_memcpy(in + 4 * g + 2 * q, &input, sizeof input);
-    Pair o;
-    __builtin_memcpy(&o, out + 4 * g + 2 * ((q + 1) & (g - 1)), sizeof o);
-    sum += o;
-  }
+  const Pair input = {xL, xR};
+  __builtin_memcpy(in + 2 * p, &input, sizeof input);
+  __builtin_memcpy(in + 2 * (p + size), &input, sizeof input);
+  Pair y = input * kernel[0];
+  if (size == 1) return {y[0], y[1]};
+  Pair previous;
+  __builtin_memcpy(&previous, in + 2 * (p + size - 1), sizeof previous);
+  y += previous * kernel[4];
+  if (const int g = completingPartition(p, size)) completeBlockStereo(g, p);
+  Pair now, late;
+  __builtin_memcpy(&now, acc + 2 * p, sizeof now);
+  __builtin_memcpy(&late, acc + 2 * (p + size), sizeof late);
+  y += now + late;
+  const Pair zero = {0.0, 0.0};
+  __builtin_memcpy(acc + 2 * p, &zero, sizeof zero);
+  __builtin_memcpy(acc + 2 * (p + size), &zero, sizeof zero);
   position_ = (p + 1) & mask_;
-  return {sum[0], sum[1]};
+  return {y[0], y[1]};
 }

@@ -64,12 +64,16 @@ class Convolver {
   // Audio thread: takes a ready kernel by exchanging the two kernel buffers.
   void adoptPending();
   void layOutKernel(const double* h, double* kernel);
-  // The block of a transformed partition is complete: convolve it and overlap-add into its output.
-  void convolveLongMono(int g);
-  void convolveLongStereo(int g);
+  // Partition g completes a block at position p: convolve it and add its output to the output ring.
+  void completeBlockMono(int g, int p);
+  void completeBlockStereo(int g, int p);
 
   DoubleArray twiddleTable_;
   std::unique_ptr<int[]> indexTable_;
+  // Rings of 2 * size complex points (first channel in the real, second in the imaginary parts), so
+  // that every block works on one contiguous span: the inputs (each written at p and p + size), followed
+  // by the work area of the one transform that can fall on a sample (2 * size doubles); and the sum of
+  // the outputs every partition still has to play (points p and p + size both belong to position p).
   DoubleArray inputHistory_;
   DoubleArray outputHistory_;
   // Two buffers behind the active and pending kernels; adoption swaps the pointers.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "dsp/FFTBuilds.h"
 
@@ -15,6 +16,13 @@ void transformForward(int n, double* a, const int* ip, int nw, const double* w) 
 }
 void transformBackward(int n, double* a, const int* ip, int nw, const double* w) {
   runBackward(n, a, ip, nw, w);
+}
+void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out) {
+  runForwardAdd(n, a, ip, nw, w, out);
+}
+void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
+                                     const double* w, const double* h, double scale) {
+  runBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
 }
 }  // namespace fft_portable
 
@@ -185,6 +193,41 @@ void fftBackward(int n, double* a, int* ip, int nw, double* w) {
 #endif
   } else {
     fft_portable::transformBackward(n, a, ip, nw, w);
+  }
+}
+
+void fftForwardAdd(int n, double* a, int* ip, int nw, double* w, double* out) {
+  if (!a || !out || !validLength(n, nw)) return;
+  if (n < 64) {
+    fftForward(n, a, ip, nw, w);
+    for (int i = 0; i < n; ++i) out[i] += a[i];
+#ifdef HALVORSTINE_FFT_AVX2
+  } else if (kUseAvx2) {
+    fft_avx2::transformForwardAdd(n, a, ip, nw, w, out);
+#endif
+  } else {
+    fft_portable::transformForwardAdd(n, a, ip, nw, w, out);
+  }
+}
+
+void fftBackwardPaddedMultiply(int n, const double* first, double* a, int* ip, int nw, double* w,
+                               const double* h, double scale) {
+  if (!a || !first || !h || !validLength(n, nw)) return;
+  if (n < 64) {
+    std::memcpy(a, first, static_cast<std::size_t>(n / 2) * sizeof(double));
+    std::memset(a + n / 2, 0, static_cast<std::size_t>(n / 2) * sizeof(double));
+    fftBackward(n, a, ip, nw, w);
+    for (int k = 0; k < n; k += 2) {
+      const double re = a[k], im = a[k + 1];
+      a[k] = (re * h[k] - im * h[k + 1]) * scale;
+      a[k + 1] = (im * h[k] + re * h[k + 1]) * scale;
+    }
+#ifdef HALVORSTINE_FFT_AVX2
+  } else if (kUseAvx2) {
+    fft_avx2::transformBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
+#endif
+  } else {
+    fft_portable::transformBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
   }
 }
 

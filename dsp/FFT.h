@@ -27,6 +27,16 @@ void makeRealFftTable(int nc, int* ip, double* c);
 void fftForward(int n, double* a, int* ip, int nw, double* w);
 void fftBackward(int n, double* a, int* ip, int nw, double* w);
 
+// Two fused forms for block convolution, with the same tables and the results of the plain ones:
+//   fftForwardAdd:              out[i] += (fftForward of a)[i] for i < n; a is left scrambled.
+//   fftBackwardPaddedMultiply:  a := fftBackward of the n doubles first[0 ... n/2 - 1] followed by n/2
+//                               zeros, each complex result then times h[k] (natural order) and scale;
+//                               the zeros are never stored, and first must not overlap a.
+// An invalid length or table leaves a and out unchanged.
+void fftForwardAdd(int n, double* a, int* ip, int nw, double* w, double* out);
+void fftBackwardPaddedMultiply(int n, const double* first, double* a, int* ip, int nw, double* w,
+                               const double* h, double scale);
+
 // Forward real transform of 8192 samples in place, unscaled: a[2k] = sum x[j] cos(2 pi j k / 8192),
 // a[2k+1] = sum x[j] sin(2 pi j k / 8192) for 1 <= k < 4096, a[0] = DC, a[1] = the value at half the
 // sampling rate. Builds its tables when needed; w must hold 4096 doubles (more if ip[0] > 2048).

@@ -24,6 +24,13 @@ void transformForward(int n, double* a, const int* ip, int nw, const double* w) 
 void transformBackward(int n, double* a, const int* ip, int nw, const double* w) {
   runBackward(n, a, ip, nw, w);
 }
+void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out) {
+  runForwardAdd(n, a, ip, nw, w, out);
+}
+void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
+                                     const double* w, const double* h, double scale) {
+  runBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
+}
 }  // namespace fft_avx2
 
 #pragma GCC pop_options

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -254,4 +255,72 @@ TEST(FactoryBank, ProcessingModesAndMidSideRouting) {
   // A side-only high-pass is what keeps the low end mono.
   plug->setProgram(programNamed(*plug, "M/S Mono Bass"));
   EXPECT_EQ(plug->getDspSettings().bands[0].type, kBandHighPass);
+}
+
+// The programs do what their names say: the response of a channel (every band on it, as its filters are
+// set) at chosen frequencies.
+TEST(FactoryBank, ResponsesMatchTheProgramNames) {
+  std::unique_ptr<Plug> plug = loadedPlug();
+  const auto responseDb = [&](int channel, double hz) {
+    double magnitude = 1.0;
+    for (int b = 0; b < kMaxBands; ++b)
+      if (const EQ* filter = plug->getBandFilter(b, channel))
+        magnitude *= filter->getAnalogMagnitude(hz, false);
+    return 20.0 * std::log10(magnitude);
+  };
+  // A notch's zero sits on the frequency itself.
+  constexpr double kDeep = -std::numeric_limits<double>::infinity();
+  const struct {
+    const char* program;
+    int channel;
+    double hz;
+    double low, high;  // dB
+  } cases[] = {
+      {"Flat", 0, 30.0, -0.001, 0.001},
+      {"Flat", 1, 10000.0, -0.001, 0.001},
+      {"Vocal Presence", 0, 40.0, -20.0, -6.0},
+      {"Vocal Presence", 0, 3200.0, 2.5, 4.0},
+      {"Drum Bus Punch", 0, 65.0, 2.0, 3.5},
+      {"Drum Bus Punch", 0, 420.0, -3.0, -2.0},
+      {"Master Polish", 0, 10.0, -20.0, -6.0},
+      {"Master Polish", 0, 1000.0, -0.5, 0.5},
+      {"De-Mud", 0, 280.0, -4.5, -3.5},
+      {"De-Mud", 0, 5000.0, -0.1, 0.1},
+      {"Air", 0, 16000.0, 2.0, 3.1},
+      {"Air", 0, 200.0, -0.1, 0.1},
+      {"HP 40 Hz Clean", 0, 10.0, -60.0, -40.0},
+      {"HP 40 Hz Clean", 0, 40.0, -3.5, -2.5},
+      {"HP 40 Hz Clean", 0, 500.0, -0.05, 0.05},
+      {"HP 80 Hz Voice", 0, 20.0, -45.0, -30.0},
+      {"HP 80 Hz Voice", 0, 1000.0, -0.05, 0.05},
+      {"HP 120 Hz Guitar", 0, 30.0, -30.0, -20.0},
+      {"Linear-Phase Master", 0, 40.0, 0.6, 1.1},
+      {"Linear-Phase Master", 0, 16000.0, 1.2, 1.6},
+      {"M/S Wide Top", 1, 15000.0, 2.5, 3.2},   // side: brighter
+      {"M/S Wide Top", 1, 30.0, -30.0, -10.0},  // side: no low end
+      {"M/S Wide Top", 0, 15000.0, -0.2, 0.2},  // mid: top untouched
+      {"M/S Wide Top", 0, 30.0, -0.1, 0.1},
+      {"M/S Mono Bass", 1, 50.0, -60.0, -30.0},
+      {"M/S Mono Bass", 0, 50.0, 0.5, 1.1},
+      {"Kick Weight", 0, 55.0, 3.0, 4.5},
+      {"Snare Crack", 0, 900.0, -2.5, -1.5},
+      {"Bass Definition", 0, 20000.0, -30.0, -10.0},
+      {"Acoustic Guitar", 0, 200.0, -3.5, -2.5},
+      {"Piano Clarity", 0, 350.0, -2.5, -1.5},
+      {"Hum Notch 50 Hz", 0, 50.0, kDeep, -20.0},
+      {"Hum Notch 50 Hz", 0, 150.0, kDeep, -20.0},
+      {"Hum Notch 50 Hz", 0, 75.0, -1.0, 0.0},
+      {"Hum Notch 60 Hz", 0, 60.0, kDeep, -20.0},
+      {"Hum Notch 60 Hz", 0, 240.0, kDeep, -20.0},
+      {"Hum Notch 60 Hz", 0, 1000.0, -0.1, 0.1},
+      {"Telephone", 0, 100.0, -60.0, -35.0},
+      {"Telephone", 0, 1500.0, 2.0, 4.0},
+      {"Telephone", 0, 12000.0, -60.0, -30.0},
+  };
+  for (const auto& c : cases) {
+    plug->setProgram(programNamed(*plug, c.program));
+    const double db = responseDb(c.channel, c.hz);
+    EXPECT_GE(db, c.low) << c.program << " channel " << c.channel << " at " << c.hz << " Hz";
+    EXPECT_LE(db, c.high) << c.program << " channel " << c.channel << " at " << c.hz << " Hz";
+  }
 }

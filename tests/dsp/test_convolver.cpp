@@ -153,23 +153,29 @@ TEST(Convolver, ImpulseAtTapDelaysByExactlyThatTap) {
   }
 }
 
-// On a running signal the same kernels are a pure delay, in both channels of a stereo pair.
+// On a running signal the same kernels are a pure delay, in both channels of a stereo pair; the
+// longest kernels included, whose largest transforms take a path of their own.
 TEST(Convolver, DelayKernelShiftsAStereoSignal) {
-  const int size = 4096;
-  const int taps[] = {0, 5, 16, 33, 1500, 2048, 4095};
-  const std::vector<double> xL = randomSignal(3 * size, 7);
-  const std::vector<double> xR = randomSignal(3 * size, 8);
-  for (int tap : taps) {
-    SCOPED_TRACE("tap " + std::to_string(tap));
+  struct Case {
+    int size;
+    int tap;
+  };
+  const Case cases[] = {{4096, 0},    {4096, 5},    {4096, 16},    {4096, 33},       {4096, 1500},
+                        {4096, 2048}, {4096, 4095}, {262144, 100}, {262144, 131072}, {262144, 262143}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size) + " tap " + std::to_string(c.tap));
+    const int length = c.size == 4096 ? 3 * c.size : 2 * c.size + 100;
+    const std::vector<double> xL = randomSignal(length, 7);
+    const std::vector<double> xR = randomSignal(length, 8);
     Convolver conv;
-    conv.init(size);
-    const std::vector<double> h = impulseAt(size, tap);
+    conv.init(c.size);
+    const std::vector<double> h = impulseAt(c.size, c.tap);
     conv.setKernel(h.data());
     double worst = 0.0;
-    for (int n = 0; n < 3 * size; ++n) {
+    for (int n = 0; n < length; ++n) {
       const auto [l, r] = conv.processStereo(xL[n], xR[n]);
-      const double eL = n >= tap ? xL[n - tap] : 0.0;
-      const double eR = n >= tap ? xR[n - tap] : 0.0;
+      const double eL = n >= c.tap ? xL[n - c.tap] : 0.0;
+      const double eR = n >= c.tap ? xR[n - c.tap] : 0.0;
       worst = std::max({worst, std::abs(l - eL), std::abs(r - eR)});
     }
     EXPECT_LT(worst, 1e-12);

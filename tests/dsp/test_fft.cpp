@@ -217,6 +217,87 @@ TEST(Fft, EveryKernelBuildMatchesFftw) {
     }
 }
 
+// The fused forms used by block convolution against the plain transforms they stand for, in every
+// kernel build. The accumulating forward transform does the same operations in the same order, so it
+// is identical; the multiplying backward one may fuse the product's multiply and add.
+TEST(Fft, FusedFormsMatchThePlainTransforms) {
+  using ForwardAdd = void (*)(int, double*, const int*, int, const double*, double*);
+  using BackwardMultiply =
+      void (*)(int, const double*, double*, const int*, int, const double*, const double*, double);
+  using Plain = void (*)(int, double*, const int*, int, const double*);
+  struct Build {
+    const char* name;
+    ForwardAdd forwardAdd;
+    BackwardMultiply backwardMultiply;
+    Plain forward, backward;
+    int shortest;  // the kernel builds take n >= 64; the public entry points every length
+  };
+  const auto publicForwardAdd = [](int n, double* a, const int* ip, int nw, const double* w, double* out) {
+    fftForwardAdd(n, a, const_cast<int*>(ip), nw, const_cast<double*>(w), out);
+  };
+  const auto publicBackwardMultiply = [](int n, const double* first, double* a, const int* ip, int nw,
+                                         const double* w, const double* h, double scale) {
+    fftBackwardPaddedMultiply(n, first, a, const_cast<int*>(ip), nw, const_cast<double*>(w), h, scale);
+  };
+  const auto publicForward = [](int n, double* a, const int* ip, int nw, const double* w) {
+    fftForward(n, a, const_cast<int*>(ip), nw, const_cast<double*>(w));
+  };
+  const auto publicBackward = [](int n, double* a, const int* ip, int nw, const double* w) {
+    fftBackward(n, a, const_cast<int*>(ip), nw, const_cast<double*>(w));
+  };
+  std::vector<Build> builds = {
+      {"public", publicForwardAdd, publicBackwardMultiply, publicForward, publicBackward, 4},
+      {"baseline", fft_portable::transformForwardAdd, fft_portable::transformBackwardPaddedMultiply,
+       fft_portable::transformForward, fft_portable::transformBackward, 64}};
+#ifdef HALVORSTINE_FFT_AVX2
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    builds.push_back({"avx2", fft_avx2::transformForwardAdd, fft_avx2::transformBackwardPaddedMultiply,
+                      fft_avx2::transformForward, fft_avx2::transformBackward, 64});
+#endif
+  Tables tables(1 << 17);
+  for (const Build& build : builds)
+    for (int n = build.shortest; n <= (1 << 17); n *= 2) {
+      const int nw = tables.prepare(n);
+      const std::vector<double> first = randomData(n / 2, 7 * n);
+      const std::vector<double> h = randomData(n, 9 * n);
+      const double scale = 0.37;
+      std::vector<double> expected(n, 0.0);
+      std::copy(first.begin(), first.end(), expected.begin());
+      build.backward(n, expected.data(), tables.ip.data(), nw, tables.w.data());
+      for (int k = 0; k < n; k += 2) {
+        const Complex product = Complex(expected[k], expected[k + 1]) * Complex(h[k], h[k + 1]) * scale;
+        expected[k] = product.real();
+        expected[k + 1] = product.imag();
+      }
+      std::vector<double> a = randomData(n, 3);  // stale contents must not matter
+      build.backwardMultiply(n, first.data(), a.data(), tables.ip.data(), nw, tables.w.data(), h.data(),
+                             scale);
+      EXPECT_LE(relativeError(a, expected), 1e-15) << build.name << " " << n;
+      EXPECT_EQ(first, randomData(n / 2, 7 * n)) << build.name << " " << n;
+
+      const std::vector<double> input = randomData(n, 11 * n);
+      const std::vector<double> start = randomData(n, 13 * n);
+      expected = input;
+      build.forward(n, expected.data(), tables.ip.data(), nw, tables.w.data());
+      for (int i = 0; i < n; ++i) expected[i] += start[i];
+      std::vector<double> out = start;
+      a = input;
+      build.forwardAdd(n, a.data(), tables.ip.data(), nw, tables.w.data(), out.data());
+      EXPECT_EQ(out, expected) << build.name << " " << n;
+    }
+  // Refused like the plain forms: nothing is written.
+  const int nw = tables.prepare(1024);
+  for (int n : {0, 2, 6, 100, 4 * nw * 2}) {
+    std::vector<double> a = randomData(4096, 1), out = randomData(4096, 2);
+    const std::vector<double> beforeA = a, beforeOut = out;
+    fftForwardAdd(n, a.data(), tables.ip.data(), nw, tables.w.data(), out.data());
+    fftBackwardPaddedMultiply(n, out.data(), a.data(), tables.ip.data(), nw, tables.w.data(), out.data(),
+                              1.0);
+    EXPECT_EQ(a, beforeA) << n;
+    EXPECT_EQ(out, beforeOut) << n;
+  }
+}
+
 TEST(Fft, RefusesLengthsItCannotTransform) {
   Tables tables(1024);
   tables.prepare(1024);

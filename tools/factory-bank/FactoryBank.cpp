@@ -282,7 +282,8 @@ bool buildFactoryBank(std::vector<char>& bank, std::string& error) {
     error = "the bank could not be printed";
     return false;
   }
-  // Files carry the text itself: the compressed form would hide every change from review.
+  // The file carries the text itself: the compressed form would hide every change from review, and its
+  // bytes depend on the zlib build, so a kept copy could not be compared byte for byte. Readers take both.
   const char* text = static_cast<const char*>(data);
   std::vector<char> inflated;
   const std::int32_t length = PlugBaseJSON::inflateChunk(text, size, inflated);
