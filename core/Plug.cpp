@@ -388,6 +388,9 @@ void Plug::applyGlobalSettings() {
   muteMode_ = soloMode_ == 1;
   selectMode_ = soloMode_ != 1;
   setABNotify(settings.get("A/B Automation") != 0);
+  // The block processing takes these at once; the editor changes them without an update.
+  frame_.setClipThreshold(clipThreshold_);
+  frame_.setSelectMode(selectMode_);
   if (PlugEditorHooks* hooks = editorHooks()) hooks->globalPrefsChanged();
 }
 

@@ -177,6 +177,23 @@ TEST_F(PlugBlockTest, MetersClipLightAndAnalyserFollowTheAudio) {
   EXPECT_TRUE(plug->getClipFlag());
   plug->setClipFlag(false);
   EXPECT_FALSE(plug->getClipFlag());
+
+  // The "Clip threshold" setting reaches the block processing as soon as it is applied.
+  struct Case {
+    int setting;
+    float sample;
+    bool lights;
+  };
+  for (const Case& c :
+       {Case{0, 1.0f, false}, Case{0, 1.0000001f, true}, Case{1, 0.99f, true}, Case{1, 0.98f, false}}) {
+    SCOPED_TRACE(testing::Message() << c.setting << ", " << c.sample);
+    plugtest::ScopedSetting threshold("Clip threshold", c.setting);
+    plug->applyGlobalSettings();
+    plug->setClipFlag(false);
+    loud[1][10] = c.sample;
+    render(*plug, loud);
+    EXPECT_EQ(plug->getClipFlag(), c.lights);
+  }
 }
 
 TEST_F(PlugBlockTest, BypassKeepsTheTimelineOfTheLatency) {
