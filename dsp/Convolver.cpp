@@ -85,7 +85,8 @@ int completingPartition(int p, int size) {
 
 // The pointwise work of a transformed partition, over interleaved complex doubles. SSE2 is the baseline
 // of every x86-64 CPU; AVX2 takes two complex values per instruction where the CPU has it. Both give
-// the same products (no fused multiply-add), so the choice never changes a result.
+// the same products (no fused multiply-add). The direct stereo partitions' AVX2 form does fuse, so it
+// rounds differently from the portable one, by far less than the transforms' own rounding.
 #ifdef HALVORSTINE_CONVOLVER_X86
 // a[k] := a[k] * h[k] * scale for count complex values.
 void multiplySpectrumSse2(double* a, const double* h, int count, double scale) {

@@ -37,8 +37,9 @@ struct FftTables {
 double* asDoubles(Complex* c) { return reinterpret_cast<double*>(c); }
 
 // The value the applied window takes where time zero falls (the centre of the whole window, or the
-// first value of the falling half), which the flat-top window leaves far from 1.
-double flatTopGainAtTimeZero(const WindowShape& window, int L, bool half) {
+// first value of the falling half): far from 1 for the flat-top window, and a little below 1 for every
+// symmetric window of even length, whose centre lies half a sample before time zero.
+double windowGainAtTimeZero(const WindowShape& window, int L, bool half) {
   const int n = half ? 2 * L : L;
   const auto w = makeWindow(window.type, window.parameter, n);
   if (!w) return 1.0;
@@ -232,8 +233,11 @@ bool designCompensation(Convolver& convolver, int M, EQ** filters, int bands, in
   spectrumToImpulse(bins.get(), M, convolver, window, false, 0.0, 1);
   double* kernel = asDoubles(bins.get());
   makeMinimumPhase(kernel, M);
-  // The bins were not scaled by 1/M; the small extra gain is the design's own trim.
-  const double scale = std::pow(10.0, 0.00063) / M;
+  // The bins were not scaled by 1/M. A flat equaliser must give a unit kernel: the Kaiser window's value
+  // at time zero falls short of 1 by an amount that depends on M (0.2 dB at 16 taps, 0.013 dB at 64), so
+  // it is divided out exactly rather than by one fixed trim that fits a single length.
+  const double atTimeZero = window.type == kWindowFlatTop ? 1.0 : windowGainAtTimeZero(window, M, false);
+  const double scale = 1.0 / (M * atTimeZero);
   for (int i = 0; i < M; ++i) kernel[i] *= scale;
   return loadKernel(convolver, kernel, M);
 }
@@ -275,7 +279,7 @@ void spectrumToImpulse(Complex* X, int N, Convolver& convolver, WindowShape& win
     if (t > 0) std::rotate(a, a + (N - t), a + N);
     window.applyHalf(a, L);
     if (flatTop) {
-      const double g = 1.0 / flatTopGainAtTimeZero(window, L, true);
+      const double g = 1.0 / windowGainAtTimeZero(window, L, true);
       for (int i = 0; i < L; ++i) a[i] *= g;
     }
     return;
@@ -284,7 +288,7 @@ void spectrumToImpulse(Complex* X, int N, Convolver& convolver, WindowShape& win
   if (padding > 1) std::memmove(a, a + static_cast<std::size_t>(padding - 1) * (L / 2), sizeof(double) * L);
   window.apply(a, L);
   if (flatTop) {
-    const double g = 1.0 / flatTopGainAtTimeZero(window, L, false);
+    const double g = 1.0 / windowGainAtTimeZero(window, L, false);
     for (int i = 0; i < L; ++i) a[i] *= g;
   }
 }

@@ -453,9 +453,27 @@ TEST(ImpulseDesign, MinimumPhaseReflectsZerosIntoTheUnitCircle) {
   }
 }
 
+TEST(ImpulseDesign, CompensationOfAFlatEqualiserIsAUnitImpulseAtEveryLength) {
+  // Every band off: nothing to correct, whatever the compensation length.
+  for (int M = 16; M <= 512; M *= 2) {
+    SCOPED_TRACE(M);
+    auto band = std::make_unique<DigitalBand>();
+    band->setSampleRate(kRate);
+    band->setBypass(1);
+    EQ* list[] = {band.get()};
+    Convolver conv;
+    conv.init(M);
+    WindowShape window = windowOf(kWindowKaiser);
+    window.parameter = 12.0f;
+    ASSERT_TRUE(designCompensation(conv, M, list, 1, 1, kRate, window, 0));
+    const auto k = playedKernel(conv);
+    EXPECT_NEAR(k[0], 1.0, 1e-9);
+    for (int i = 1; i < M; ++i) ASSERT_NEAR(k[i], 0.0, 1e-9) << i;
+  }
+}
+
 TEST(ImpulseDesign, CompensationCorrectsTheDigitalMagnitudeTowardsTheAnalogue) {
   constexpr int M = 256;
-  const double trim = std::pow(10.0, 0.00063);
   // The recursive filter droops towards the top: the correction rises by up to 3 dB.
   auto droop = [](double hz) { return 1.0 + 0.41 * std::pow(hz / 24000.0, 2.0); };
   for (bool parallel : {false, true}) {
@@ -485,7 +503,7 @@ TEST(ImpulseDesign, CompensationCorrectsTheDigitalMagnitudeTowardsTheAnalogue) {
     for (std::size_t i = 1; i + 1 < s.size(); ++i) {
       const double hz = i * static_cast<double>(kRate) / (4 * M);
       if (hz > 20000.0) break;
-      ASSERT_NEAR(dB(std::abs(s[i])), dB(trim * droop(hz)), 0.02) << hz << " Hz";
+      ASSERT_NEAR(dB(std::abs(s[i])), dB(droop(hz)), 0.02) << hz << " Hz";
     }
     // Minimum phase: the reconstruction again changes nothing.
     const auto again = minimumPhaseReference(k, 64 * M);
