@@ -76,7 +76,8 @@ class RenderedSound : public ::testing::Test {
   fs::path input() const { return temp_.path() / "in.wav"; }
   Sound render(const std::string& name, int block, const std::vector<std::string>& options) {
     const fs::path out = temp_.path() / (name + "-" + std::to_string(block) + ".wav");
-    std::vector<std::string> words{"render", input().string(), out.string(), "--block", std::to_string(block)};
+    std::vector<std::string> words{"render", input().string(), out.string(), "--block",
+                                   std::to_string(block)};
     words.insert(words.end(), options.begin(), options.end());
     EXPECT_EQ(runHost(temp_.path(), words), 0) << name;
     return readSound(out);
@@ -89,7 +90,8 @@ class RenderedSound : public ::testing::Test {
 double largestDifference(const Sound& a, const Sound& b) {
   if (a.samples.size() != b.samples.size() || a.samples.empty()) return INFINITY;
   double d = 0.0;
-  for (std::size_t i = 0; i < a.samples.size(); ++i) d = std::max(d, double(std::abs(a.samples[i] - b.samples[i])));
+  for (std::size_t i = 0; i < a.samples.size(); ++i)
+    d = std::max(d, double(std::abs(a.samples[i] - b.samples[i])));
   return d;
 }
 
