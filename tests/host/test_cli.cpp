@@ -320,10 +320,11 @@ TEST_F(HostProgram, MonoFilesMidiNotesFormatsAndRenderedTime) {
   ASSERT_EQ(host({"render", stereo().string(), flac.string()}).code, 0);
   EXPECT_EQ(readSound(flac).format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
 
-  // The effect's idle work follows rendered time, not the wall clock: its first tick comes with the
-  // block that completes 10 ms of audio, however fast the render runs.
+  // The effect's idle work follows rendered time, not the wall clock: the host lets it settle for two
+  // ticks before the first block, so even a render far shorter than a tick, done in far less wall time,
+  // shows the latency the effect reports from its idle work.
   for (const auto& [frames, latency] :
-       {std::pair{479, "latency: 0 samples"}, std::pair{480, "latency: 64 samples"}}) {
+       {std::pair{1, "latency: 64 samples"}, std::pair{479, "latency: 64 samples"}}) {
     writeSound(dir() / "short.wav", testTone(2, 48000, frames));
     const Outcome s = host({"render", (dir() / "short.wav").string(), (dir() / "short-out.wav").string()});
     ASSERT_EQ(s.code, 0) << s.err;

@@ -239,9 +239,14 @@ void EffectControl::applyStateOptions(const Arguments& args) {
 }
 
 void EffectControl::driveClockFromRenderedTime() {
+  constexpr uint64_t kPreRollMs = 20;
   if (!calls_) return;
   check(calls_->setRenderedTime(handle(), 0), "the effect's clock");
-  renderedMs_ = 0;
+  // What the options changed may wait for the effect's idle work (a throttled redesign, then the latency
+  // and bypass delay it brings, one tick later). Two idle periods before the first block let it settle,
+  // so the render carries the options from its first sample and comes out the same at every block size.
+  renderedMs_ = kPreRollMs;
+  check(calls_->setRenderedTime(handle(), renderedMs_), "the effect's clock");
   // The instance calls back once per 10 ms of rendered audio; the effect's own timer does the rest.
   instance_.setTimerCallback([this] {
     renderedMs_ += 10;
