@@ -1,13 +1,13 @@
 // The render callback of the real equaliser, block after block, while a host thread automates, switches
 // modes and lengths, bypasses and sends MIDI, and a view thread reads the meters and analyser rings:
 // inside the render calls nothing is allocated or freed, no mutex is taken and no file is touched.
+#include "test_audio_thread_realtime.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <thread>
-
-#include "test_audio_thread_realtime.h"
 
 namespace {
 
@@ -61,10 +61,10 @@ TEST(AudioThreadRealtime, RenderCallsAllocateLockAndWriteNothing) {
     // What the host changes, and from which block on: recursive serial and parallel, an impulse-response
     // mode at several lengths and phases, the compensated mode, back to recursive, mid/side.
     const Step steps[] = {
-        {60, kParallel, 1},   {120, kParallel, 2},  {160, kParallel, 0},   {180, kMode, 1},
-        {240, kIRLength, 1},  {270, kIRPhase, 0},   {300, kIRLength, 0},   {330, kIRPhase, 2},
-        {360, kMode, 0},      {400, kDPlusLen, 3},  {440, kDPlusLen, 0},   {460, kMsState, 1},
-        {520, kParallel, 1},  {560, kMsState, 8},   {580, kMode, 1},       {620, kMode, 0},
+        {60, kParallel, 1},  {120, kParallel, 2}, {160, kParallel, 0}, {180, kMode, 1},
+        {240, kIRLength, 1}, {270, kIRPhase, 0},  {300, kIRLength, 0}, {330, kIRPhase, 2},
+        {360, kMode, 0},     {400, kDPlusLen, 3}, {440, kDPlusLen, 0}, {460, kMsState, 1},
+        {520, kParallel, 1}, {560, kMsState, 8},  {580, kMode, 1},     {620, kMode, 0},
     };
     const std::int32_t sizes[] = {64, 128, 511, 1024, 2048, 1, 333};
 

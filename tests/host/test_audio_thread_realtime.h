@@ -3,14 +3,14 @@
 // active only on a thread that has marked itself as inside a render call, and the real equaliser behind
 // the adapter the way a host builds it. Include from exactly one file per program: the replacements are
 // definitions.
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "core/Parameters.h"
@@ -52,7 +52,9 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   realtime::noteAllocation();
   return std::malloc(size ? size : 1);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return ::operator new(size, tag);
+}
 void* operator new(std::size_t size, std::align_val_t align) {
   realtime::noteAllocation();
   const std::size_t a = static_cast<std::size_t>(align);

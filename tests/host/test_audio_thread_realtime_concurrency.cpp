@@ -68,7 +68,7 @@ TEST(AudioThreadRealtimeConcurrency, RenderThreadBesideHostAndViewThreads) {
     std::int32_t index;
     float units;
   };
-  const Change changes[] = {{kParallel, 1}, {kMode, 1},     {kIRLength, 1}, {kIRPhase, 0}, {kIRLength, 0},
+  const Change changes[] = {{kParallel, 1}, {kMode, 1},     {kIRLength, 1}, {kIRPhase, 0},  {kIRLength, 0},
                             {kMode, 0},     {kDPlusLen, 2}, {kMsState, 1},  {kDPlusLen, 0}, {kParallel, 0}};
   for (int round = 0; round < 40; ++round) {
     const Change& c = changes[round % std::size(changes)];
