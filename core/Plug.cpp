@@ -135,7 +135,8 @@ void Plug::setSampleRate(float rate) {
 void Plug::prepareBuffers(std::int32_t blockSize, std::int32_t channels) {
   // Pieces never exceed kMaxPiece samples, so no buffer needs more; a block size of 0 is no size from a
   // host (only the destructor's (0, 0) frees the buffers).
-  if (channels != 0 && (blockSize <= 0 || blockSize > BlockFrame::kMaxPiece)) blockSize = BlockFrame::kMaxPiece;
+  if (channels != 0 && (blockSize <= 0 || blockSize > BlockFrame::kMaxPiece))
+    blockSize = BlockFrame::kMaxPiece;
   frame_.prepareBuffers(blockSize, channels);
 }
 
@@ -387,6 +388,9 @@ void Plug::applyGlobalSettings() {
   muteMode_ = soloMode_ == 1;
   selectMode_ = soloMode_ != 1;
   setABNotify(settings.get("A/B Automation") != 0);
+  // The block processing takes these at once; the editor changes them without an update.
+  frame_.setClipThreshold(clipThreshold_);
+  frame_.setSelectMode(selectMode_);
   if (PlugEditorHooks* hooks = editorHooks()) hooks->globalPrefsChanged();
 }
 

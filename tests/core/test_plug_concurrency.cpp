@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -49,4 +50,44 @@ TEST_F(PlugTest, AudioThreadMidiAgainstTimerAndEdits) {
   const double factor = plug->getMidiFrequencyFactor();
   EXPECT_NEAR(plug->getDspSettings().bands[0].frequency, std::min(22000.0, std::max(10.0, 80.0 * factor)),
               0.01);
+}
+
+// The host's audio thread runs blocks of both precisions while the user-interface thread changes what the
+// buffers depend on (mode and so latency, bypass, resume, rate) and reads the meters and rings.
+TEST_F(PlugTest, BlocksAgainstModeLatencyAndBufferChanges) {
+  auto plug = make();
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  std::atomic<bool> finite{true};
+  std::thread audio([&] {
+    std::vector<float> left(700), right(700);
+    std::vector<double> dl(300), dr(300);
+    float* channels[2] = {left.data(), right.data()};
+    double* doubles[2] = {dl.data(), dr.data()};
+    for (int n = 0; !stop.load() || n < 100; ++n) {
+      for (std::size_t i = 0; i < left.size(); ++i) left[i] = right[i] = (n + i) % 50 == 0 ? 0.5f : 0.0f;
+      plug->processReplacing(channels, channels, 700);
+      plug->processDoubleReplacing(doubles, doubles, 300);
+      for (float v : left) finite.store(finite.load() && std::isfinite(v));
+      blocks.fetch_add(1);
+    }
+  });
+  std::vector<double> ring(1024);
+  for (int i = 0; i < 24; ++i) {
+    setValue(*plug, kMode, float(i % 2));
+    plug->updateDsp(true);
+    plug->onTimer();  // the latency and with it the bypass delay
+    plug->setBypass(i % 3 == 0);
+    plug->getAnalyserSamples(ring.data(), 1024, i % 4);  // 2 and 3: before the equaliser
+    (void)plug->getChannelMeter(i);
+    (void)plug->getMasterMeter(i);
+    if (i % 8 == 7) {
+      plug->setSampleRate(i % 16 == 7 ? 48000.0f : 44100.0f);
+      plug->resume();
+    }
+  }
+  stop.store(true);
+  audio.join();
+  EXPECT_GE(blocks.load(), 100);
+  EXPECT_TRUE(finite.load());
 }
