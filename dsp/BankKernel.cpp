@@ -120,6 +120,12 @@ BankIsa bankIsaAvailable() {
 
 BankIsa bankIsaLimit() { return static_cast<BankIsa>(limitStore().load(std::memory_order_relaxed)); }
 
+namespace {
+// Both function-local statics above are passed once while the program loads, so that no block (the bank
+// asks for the limit on the audio thread) ever waits on their guards.
+[[maybe_unused]] const BankIsa kLimitAtLoad = bankIsaLimit();
+}  // namespace
+
 void setBankIsaLimit(BankIsa limit) {
   const int wanted = static_cast<int>(limit), available = static_cast<int>(bankIsaAvailable());
   limitStore().store(wanted < available ? wanted : available, std::memory_order_relaxed);
