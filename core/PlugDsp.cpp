@@ -34,7 +34,10 @@ std::int32_t mapBandType(std::int32_t typeValue, bool listening) {
 std::int32_t channelMaskOfGroups(std::int32_t groupsValue, std::int32_t numOutputs,
                                  const GroupMasks& groupMasks) {
   std::int32_t g = groupsValue;
-  if (numOutputs >= 0 && numOutputs < 31 && g == (1 << numOutputs)) g -= 1;
+  // A full-scale value one past the eight group bits means every group. Below eight outputs 2^outputs is
+  // itself a single group (64 is group 2 alone at six), so taking it as "all" there would move the band
+  // onto the groups after it.
+  if (numOutputs >= kMaxChannels && numOutputs < 31 && g == (1 << numOutputs)) g -= 1;
   std::int32_t mask = 0;
   for (std::int32_t j = 0; j < numOutputs && j < kMaxChannels; ++j)
     if (g & (1 << (7 - j))) mask |= groupMasks[static_cast<std::size_t>(j)];

@@ -49,7 +49,9 @@ TEST(PlugDspMapping, GroupsSelectChannelsMostSignificantBitFirst) {
       {192, 2, &single, 3}, {32, 2, &single, 0},  // group 3 is not among the first two
       {255, 1, &single, 1}, {255, 8, &single, 255}, {1, 8, &single, 128},
       {160, 6, &single, 5}, {128, 4, &routed, 3},   {32, 4, &routed, 12},
-      {96, 4, &routed, 13}, {0, 2, &single, 0},     {4, 2, &single, 0},  // 2^outputs loses its own bit first
+      {96, 4, &routed, 13}, {0, 2, &single, 0},     {4, 2, &single, 0},  // group 6 is not among the first two
+      {16, 4, &single, 8},  {32, 5, &single, 4},    {64, 6, &single, 2},  // a value of 2^outputs is one group
+      {128, 7, &single, 1}, {256, 8, &single, 255},  // only full scale past the group bits is all of them
   };
   for (const auto& c : cases)
     EXPECT_EQ(channelMaskOfGroups(c.groups, c.outputs, *c.masks), c.mask) << c.groups << " " << c.outputs;
