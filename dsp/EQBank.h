@@ -164,7 +164,13 @@ class EQBank {
   void publishKernels(std::unique_ptr<KernelSet> set);
   void releaseRetiredKernels();
   void runConvolution(double** channelBuffers, int frames, int channelCount);
-  bool parallelFor(const EQ& filter) const;
+  // In the branch by arrangement, type and bypass: how the audio runs a band. A flat band adds H − 1 = 0
+  // there, so the audio keeps it where it is while its ramp to unity plays out.
+  bool runsParallel(const EQ& filter) const;
+  // What the filter answers (the views draw it, the kernel designs read it): besides, a band whose latest
+  // design of its current settings came out flat is serial. Without such a design (the impulse-response
+  // modes design no recursive filters) the band counts as it is set.
+  bool answersParallel(const EQ& filter, size_t index) const;
   bool applyParallelMembership();
   SettingsSignature signatureOf(const EQ& filter) const;
   void collect();
