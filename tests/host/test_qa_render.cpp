@@ -122,7 +122,7 @@ TEST_F(RenderedSound, BypassIsTheInputDelayedByTheLatencyFromTheFirstSample) {
   const Sound in = readSound(input());
   constexpr std::size_t kLatency = 4096;  // half the default kernel of the linear-phase mode
   for (int block : {37, 512, 4096}) {
-    const Sound out = render("bypass", block, {"--setn", "kMode=1", "--bypass"});
+    const Sound out = render("bypass", block, {"--setn", "kMode=1", "--bypass", "--no-align"});
     ASSERT_EQ(out.samples.size(), in.samples.size());
     double d = 0.0;
     for (std::size_t i = 0; i < out.samples.size(); ++i) {
