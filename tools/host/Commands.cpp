@@ -369,7 +369,7 @@ int renderCommand(const std::vector<std::string>& words) {
       for (int c = 0; c < channels; ++c) {
         const float x = interleaved[static_cast<std::size_t>(i * channels + order[c])];
         buffers[c][i] = x;
-        peakIn[c] = std::max(peakIn[c], std::abs(x));
+        peakIn[order[c]] = std::max(peakIn[order[c]], std::abs(x));
       }
     for (; nextNote < notes.size() && notes[nextNote].sample < position + n; ++nextNote) {
       AAX_CMidiPacket packet;
@@ -387,7 +387,7 @@ int renderCommand(const std::vector<std::string>& words) {
       for (int c = 0; c < channels; ++c) {
         const float y = buffers[c][i];
         interleaved[static_cast<std::size_t>((i - skip) * channels + order[c])] = y;
-        peakOut[c] = std::max(peakOut[c], std::abs(y));
+        peakOut[order[c]] = std::max(peakOut[order[c]], std::abs(y));
       }
     if (!inputEnded) position += n;
     if (n > skip) writer.write(interleaved.data(), n - skip);
@@ -413,6 +413,7 @@ int renderCommand(const std::vector<std::string>& words) {
     std::printf("real-time factor: %.1fx\n", seconds / elapsed);
   else
     std::printf("real-time factor: -\n");
+  // Peaks in the file's channel order.
   std::printf("peak in: %s\n", peaksLine(peakIn).c_str());
   std::printf("peak out: %s\n", peaksLine(peakOut).c_str());
   return 0;
