@@ -740,7 +740,7 @@ TEST_F(HostProgram, DamagedInputIsNamed) {
   }
 }
 
-TEST_F(HostProgram, HelpListsEveryOption) {
+TEST_F(HostProgram, HelpListsEveryOptionAndTheProgressBarEndsItsLine) {
   const std::vector<std::string> renderOptions = {"--stem",   "--block", "--bank",   "--program",
                                                   "--preset", "--set",   "--setn",   "--midi",
                                                   "--bypass", "--bits",  "--dither", "--no-align"};
@@ -770,6 +770,20 @@ TEST_F(HostProgram, HelpListsEveryOption) {
     EXPECT_EQ(r.code, c.code);
     for (const std::string& s : c.shown) EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
   }
+  // On a terminal the progress bar ends its line before the summary starts.
+  writeSound(dir() / "long.wav", testTone(2, 48000, 96000));
+  const std::string terminal =
+      "script -qec " +
+      quoted(quoted(HALVORSTINE_HOST_PROGRAM) + " render " + quoted((dir() / "long.wav").string()) + " " +
+             quoted((dir() / "o.wav").string()) + " --plugin " + quoted(plugin())) +
+      " /dev/null >" + quoted((dir() / "tty.txt").string());
+  ASSERT_EQ(std::system(terminal.c_str()), 0);
+  const std::string shown = slurp(dir() / "tty.txt");
+  const std::size_t summary = shown.find("rendered ");
+  ASSERT_NE(summary, std::string::npos) << shown;
+  EXPECT_NE(shown.rfind("] 100%", summary), std::string::npos) << shown;
+  EXPECT_EQ(shown[summary - 1], '\n') << shown;
+
   // No arguments: the usage, on standard error, and exit 2.
   const Outcome bare = runHost(dir(), {});
   EXPECT_EQ(bare.code, 2);
