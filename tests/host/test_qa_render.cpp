@@ -292,4 +292,43 @@ TEST_F(RenderedSound, ChannelOrderFollowsTheFile) {
     EXPECT_EQ(soxSaid, "");
   }
 }
+
+TEST_F(RenderedSound, SteppedParametersTakeTheNamesTheyShow) {
+  struct Case {
+    std::vector<std::string> options;
+    int code;
+    std::vector<std::string> said;  // on standard output or error
+  };
+  const Case cases[] = {
+      {{"--set", "Band1 State=On", "--set", "Band1 Type=hpf", "--set", "IRLength=4096"},
+       0,
+       {"set Band1 State to On\n", "set Band1 Type to HPF\n", "set IRLength to 4096\n"}},
+      // Subtypes by name under the band's type, whichever option comes first.
+      {{"--set", "Band1 Subtype=Bessel", "--set", "Band1 Type=LPF"}, 0, {"set Band1 Subtype to Bessel\n"}},
+      {{"--set", "Band1 Type=Peak", "--set", "Band1 Subtype=FlatTop"}, 0, {"set Band1 Subtype to FlatTop\n"}},
+      // A step with a unit by its number; a bare number that names no step is an index.
+      {{"--set", "Band1 Slope=24", "--set", "Mode=1", "--set", "D+Len=OFF"},
+       0,
+       {"set Band1 Slope to 24 dB\n", "set Mode to FIR\n", "set D+Len to Off\n"}},
+      {{"--set", "Bypass=on"}, 0, {"set Bypass to On\n"}},
+      {{"--set", "IRLength=5000"},
+       2,
+       {"--set IRLength: 5000 is outside the steps 0..8 (1024, 2048, 4096, 8192"}},
+      {{"--set", "IRLength=long"}, 2, {"--set IRLength: 'long' names no step (1024, 2048, 4096, 8192"}},
+      {{"--set", "IRLength=9"}, 2, {"--set IRLength: 9 is outside the steps 0..8 (1024, 2048"}},
+      {{"--set", "Band1 Type=Bell"}, 2, {"'Bell' names no step (Peak, HPF, LSh, HSh, LPF, Notch)"}},
+      {{"--set", "Band1 Frequency=30000"}, 2, {"--set Band1 Frequency: 30000 is outside "}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words{"state", "save", (temp_.path() / "s.hvk").string()};
+    words.insert(words.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(c.options[1]);
+    EXPECT_EQ(runHost(temp_.path(), words), c.code);
+    std::ifstream logFile(temp_.path() / "out.txt");
+    const std::string said((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    for (const std::string& s : c.said) EXPECT_NE(said.find(s), std::string::npos) << s << "\n" << said;
+    // The echo names the chosen step, never the whole list.
+    EXPECT_EQ(said.find("Peak/HPF"), std::string::npos) << said;
+  }
+}
 }  // namespace

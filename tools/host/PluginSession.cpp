@@ -259,11 +259,14 @@ double EffectControl::normalisedForStep(const Assignment& a) const {
   const aaxhost::ParameterInfo& p = list_[a.index];
   const int32_t steps = std::max(p.steps, 2);
   const std::string wanted = lowered(trimmed(a.text));
+  // A step named with its unit ("18 dB") is found by its number alone too.
+  const std::string unit = lowered(label(a.index));
   std::vector<std::string> names;
   for (int32_t k = 0; k < steps; ++k) {
     const double n = static_cast<double>(k) / (steps - 1);
     names.push_back(textOf([&](char* t, size_t c) { return calls_->valueName(handle(), a.index, n, t, c); }));
-    if (lowered(trimmed(names.back())) == wanted) return n;
+    const std::string name = lowered(trimmed(names.back()));
+    if (name == wanted || (!unit.empty() && name == wanted + " " + unit)) return n;
   }
   std::string choices;
   for (int32_t k = 0; k < steps; ++k) {
@@ -336,7 +339,14 @@ void EffectControl::applyAssignments(const Arguments& args) {
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     bool changed = false;
     for (const Assignment& a : assignments) {
-      const double n = normalisedFor(a, false);
+      double n = 0;
+      try {
+        n = normalisedFor(a, false);
+      } catch (const UsageError&) {
+        // It may mean something once the others are in place (a subtype under its band's new type);
+        // the check after the passes refuses what still means nothing.
+        continue;
+      }
       const std::string& id = list_[a.index].id;
       if (instance_.parameter(id) == n) continue;
       if (instance_.setParameter(id, n) != AAX_SUCCESS)
