@@ -195,7 +195,7 @@ int32_t stateChunk(void* instance, int32_t isPreset, uint8_t* data, size_t capac
   // The effect's own buffer, valid until its next getChunk; copied out at once on this thread.
   const int32_t size = adapter->effect().getChunk(&chunk, isPreset != 0);
   if (size <= 0 || !chunk) return HALVORSTINE_HOST_REFUSED;
-  std::memcpy(data, chunk, std::min(static_cast<size_t>(size), capacity));
+  if (data && capacity > 0) std::memcpy(data, chunk, std::min(static_cast<size_t>(size), capacity));
   return size;
 }
 

@@ -526,7 +526,7 @@ const HalvorstineHostCalls kCalls = {
         bytes.assign(text.begin(), text.end());
         bytes.push_back(0);
       }
-      std::memcpy(data, bytes.data(), std::min(bytes.size(), capacity));
+      if (data && capacity > 0) std::memcpy(data, bytes.data(), std::min(bytes.size(), capacity));
       return static_cast<int32_t>(bytes.size());
     },
 };
