@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/TagRegistry.h"
+#include "platform/gui/CButtons.h"
 #include "platform/gui/CDrawContext.h"
+#include "platform/gui/COptionMenu.h"
 #include "platform/vst/AudioEffectX.h"
 #include "platform/win/Ole.h"
 #include "support/KitHarness.h"
@@ -374,6 +376,38 @@ TEST_F(EditorBase, NullOrEmptyTextsAndMissingLayoutsBuildNothing) {
   std::string broken = "<ui><Probe n=1/><Probe";
   editor->buildFromText(broken.data(), broken.size());  // what was read before the error is built
   EXPECT_EQ(editor->getControlCount(), 1);
+}
+
+TEST(MenuEntries, TypedLineBreaksSplitALayoutText) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> entries;
+  } cases[] = {{"a\\nb\\nc", {"a", "b", "c"}}, {"a\\n", {"a", ""}}, {"single", {"single"}}};
+  for (const Case& c : cases) {
+    auto* menu = new COptionMenu(CRect(0, 0, 10, 10), nullptr, 0);
+    addMenuEntries(menu, c.text);
+    std::vector<std::string> got;
+    for (int32_t i = 0; i < menu->getNbEntries(); ++i) got.push_back(menu->getEntry(i)->getTitle());
+    EXPECT_EQ(got, c.entries) << c.text;
+    menu->forget();
+  }
+  addMenuEntries(nullptr, "a");
+}
+
+TEST_F(EditorBase, KitElementNamesMatchWithoutRegardToCase) {
+  editor->openWith(
+      "<ui><ckickbutton2 tag=kGUISetup x=1 y=2 width=20 height=10 heightofoneimage=10/>"
+      "<CKickButton2 tag=KGUISETUP width=20 height=10/>"
+      "<CKickButton2 width=20 height=10><Probe/></CKickButton2></ui>");
+  ASSERT_EQ(editor->getControlCount(), 3);
+  auto* kick = dynamic_cast<CKickButton*>(editor->getControl(0));
+  ASSERT_NE(kick, nullptr);
+  EXPECT_EQ(kick->getTag(), tagNumberOf("kGUISetup"));
+  EXPECT_EQ(kick->getHeightOfOneImage(), 10);
+  EXPECT_EQ(kick->getViewSize(), CRect(1, 2, 21, 12));
+  EXPECT_EQ(kick->getListener(), editor);
+  EXPECT_EQ(editor->getControl(1)->getTag(), -1);
+  EXPECT_TRUE(editor->offered.empty()) << "kit elements never reach the factory";
 }
 
 TEST(EditorLifetime, TheLastEditorReleasesTheCachesAndClosesWhatIsOpen) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/gui/CTextEdit.h"
 #include "ui/framework/ControlBase.h"
 #include "ui/framework/OwnedBitmap.h"
 
@@ -30,4 +31,35 @@ class CParamName : public nControl, public CHighlightControl {
   VGEditor* editor;
   char name[256] = {};
   std::unique_ptr<BitmapFont> font;
+};
+
+// The parameter's display text; a left click opens the kit's text field, and a number typed there and
+// ended with Return goes to the editor as the parameter's text.
+class CText : public VSTGUI::CTextEdit, public CHighlightControl {
+ public:
+  CText(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, CDIB* fontStrip,
+        VGEditor* editor);
+  CText(const CText& other);
+  ~CText() override;
+
+  void draw(VSTGUI::CDrawContext* context) override;
+  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+  void looseFocus() override;
+  bool isTypeOf(const char* type) const override;
+  VSTGUI::CView* newCopy() const override;
+  void setValue(float value) override;
+
+ private:
+  void refreshText();
+
+  VGEditor* editor;
+  std::unique_ptr<BitmapFont> font;
+  VSTGUI::CControlListener* reportTo;
+  VSTGUI::CRect bounds;
+  int32_t width;
+  int32_t height;
+  int32_t stride;
+  OwnedDIB work;
+  OwnedDIB backdrop;
+  bool editing = false;
 };

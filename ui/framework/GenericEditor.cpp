@@ -37,7 +37,11 @@ bool VGEditor::openGeneric(void* parentWindow, int32_t fontNumber) {
       text.offset(10 - text.left, down);
     }
     auto* nameView = new CParamName(name, this, i, getBitmap(fontNumber), this);
+    auto* textView = new CText(text, this, i, getBitmap(fontNumber), this);
     generic->addView(nameView);
+    generic->addView(textView);
+    const float current = effect->getParameter(i);
+    textView->setDefaultValue(current);
     name.offset(50, 0);
     dial.offset(50, 0);
     text.offset(50, 0);
@@ -90,3 +94,101 @@ bool CParamName::isTypeOf(const char* type) const {
 }
 
 CView* CParamName::newCopy() const { return new CParamName(*this); }
+
+// ----- CText -----
+
+CText::CText(const CRect& size, CControlListener* listener, int32_t tag, CDIB* fontStrip, VGEditor* editor)
+    : CTextEdit(size, nullptr, tag),
+      editor(editor),
+      font(std::make_unique<BitmapFont>(fontStrip)),
+      reportTo(listener),
+      bounds(size),
+      width(size.width()),
+      height(size.height()),
+      stride(4 * width),
+      work(makeWorkSurface(width, height)),
+      backdrop(makeWorkSurface(width, height)) {
+  refreshText();
+}
+
+CText::CText(const CText& other)
+    : CTextEdit(other),
+      CHighlightControl(other),
+      editor(other.editor),
+      font(std::make_unique<BitmapFont>(other.font->getStrip())),
+      reportTo(other.reportTo),
+      bounds(other.bounds),
+      width(other.width),
+      height(other.height),
+      stride(other.stride),
+      work(makeWorkSurface(width, height)),
+      backdrop(makeWorkSurface(width, height)) {}
+
+CText::~CText() = default;
+
+void CText::refreshText() {
+  if (editor == nullptr) return;
+  char buffer[1024] = {};
+  editor->getParameterDisplay(tag, buffer);
+  buffer[kMaxTextLength] = '\0';
+  setText(buffer);
+}
+
+void CText::setValue(float newValue) {
+  CTextEdit::setValue(newValue);
+  refreshText();
+}
+
+void CText::draw(CDrawContext* context) {
+  if (isEditing()) {
+    CTextEdit::draw(context);
+  } else if (drawable(font->getStrip()) && drawable(work.get()) && drawable(backdrop.get())) {
+    copyBackdrop(work.get(), backdrop.get(), stride, height);
+    std::string fitted = getText();
+    fitTextToWidth(fitted, *font, width);
+    drawCentredText(*work, *font, fitted.c_str(), width, height);
+    work->draw(context, size, CPoint(0, 0));
+  }
+  drawHighlight(context, size);
+  setDirty(false);
+}
+
+CMouseEventResult CText::onMouseDown(CPoint&, const CButtonState& buttons) {
+  if (!(buttons & kLButton)) return kMouseEventNotHandled;
+  if (parentFrame == nullptr || parentFrame->getFocusView() == this) return kMouseEventNotHandled;
+  beginEdit();
+  refreshText();
+  parentFrame->setFocusView(this);
+  // A field that could not open leaves no gesture behind.
+  if (!isEditing()) endOpenEdits();
+  return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+void CText::looseFocus() {
+  // While this is still the frame's focus view, only the focus is cleared, which comes back here.
+  if (parentFrame != nullptr && parentFrame->getFocusView() == this) {
+    parentFrame->setFocusView(nullptr);
+    return;
+  }
+  const bool wasEditing = isEditing();
+  CTextEdit::looseFocus();
+  if (!wasEditing || isEditing()) return;
+  if (wasReturnPressed()) {
+    if (editor != nullptr) {
+      editor->setParameterText(tag, getText());
+      // An editor that applies the effect's values later must not have the old value reported over
+      // the typed one.
+      CTextEdit::setValue(editor->getParameter(tag));
+    }
+    if (reportTo != nullptr) reportTo->valueChanged(this);
+  } else {
+    setValue(getValue());
+    setDirty(true);
+  }
+}
+
+bool CText::isTypeOf(const char* type) const {
+  return (type != nullptr && std::strcmp(type, "CText") == 0) || CTextEdit::isTypeOf(type);
+}
+
+CView* CText::newCopy() const { return new CText(*this); }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/gui/COptionMenu.h"
 #include "platform/vst/AudioEffect.h"
 #include "platform/win/Ole.h"
 #include "ui/framework/CDIB.h"
@@ -280,4 +281,12 @@ CDIB* VGEditor::getAttributeBitmap(XmlNode* node, const char* name) {
 CView* VGEditor::createView(const char*, const CRect&, CControlListener*, int32_t, CFrame*, const CPoint&,
                             const CPoint&, char**) {
   return nullptr;
+}
+
+// ----- menus and file selection -----
+
+void addMenuEntries(COptionMenu* menu, const char* text) {
+  if (menu == nullptr) return;
+  for (const std::string& piece : splitMenuEntries(text))
+    menu->addEntry(piece.c_str(), -1, CMenuItem::kNoFlags);
 }
