@@ -13,7 +13,11 @@
 #include "core/TagRegistry.h"
 #include "platform/gui/CButtons.h"
 #include "platform/gui/CDrawContext.h"
+#include "platform/gui/CKnob.h"
 #include "platform/gui/COptionMenu.h"
+#include "platform/gui/CSlider.h"
+#include "platform/gui/CSwitches.h"
+#include "platform/gui/CTextEdit.h"
 #include "platform/vst/AudioEffectX.h"
 #include "platform/win/Ole.h"
 #include "support/KitHarness.h"
@@ -408,6 +412,52 @@ TEST_F(EditorBase, KitElementNamesMatchWithoutRegardToCase) {
   EXPECT_EQ(kick->getListener(), editor);
   EXPECT_EQ(editor->getControl(1)->getTag(), -1);
   EXPECT_TRUE(editor->offered.empty()) << "kit elements never reach the factory";
+}
+
+TEST_F(EditorBase, KitElementsTakeTheAttributesOfTheirRows) {
+  CDIB* skin = getBitmap(101);  // any skin image of a known size will do
+  ASSERT_NE(skin, nullptr);
+  const int32_t h = skin->getHeight(), w = skin->getWidth();
+  ASSERT_GT(h, 0);
+  editor->openWith(
+      "<ui><CAnimKnob background=101 width=10 height=3/>"
+      "<CAnimKnob2 background=101 width=10 height=3 heightofoneimage=2 subpixmaps=99/>"
+      "<CAnimKnob2 width=10 height=3 heightofoneimage=2 subpixmaps=7/>"
+      "<CVerticalSwitch background=101 width=10 height=3/>"
+      "<CHorizontalSwitch2 background=101 width=10 height=3 subpixmaps=4 heightofoneimage=5 maxpositions=3/>"
+      "<CVerticalSlider minpos=1 maxpos=20 style=4 width=10 height=30/>"
+      "<CHorizontalSlider2 offsetx=3 offsety=4 rangehandle=17 width=30 height=10/>"
+      "<CTextEdit txt=\"hello\" width=30 height=10/>"
+      "<CAnimKnob width=10 height=0/>"
+      "<CKnob xoff=2 yoff=3 width=10 height=10/></ui>");
+  ASSERT_EQ(editor->getControlCount(), 10);
+  auto* knob = dynamic_cast<CAnimKnob*>(editor->getControl(0));
+  ASSERT_NE(knob, nullptr);
+  EXPECT_EQ(knob->getNumSubPixmaps(), h / 3);
+  EXPECT_EQ(knob->getHeightOfOneImage(), 3);
+  EXPECT_FALSE(knob->getInverseBitmap());
+  EXPECT_EQ(dynamic_cast<CAnimKnob*>(editor->getControl(1))->getNumSubPixmaps(), h / 2);
+  EXPECT_EQ(dynamic_cast<CAnimKnob*>(editor->getControl(2))->getNumSubPixmaps(), 7);  // no background
+  auto* vertical = dynamic_cast<CVerticalSwitch*>(editor->getControl(3));
+  ASSERT_NE(vertical, nullptr);
+  EXPECT_EQ(vertical->getNumSubPixmaps(), h / 3);
+  EXPECT_EQ(vertical->getNumPositions(), h / 3);
+  auto* horizontal = dynamic_cast<CHorizontalSwitch*>(editor->getControl(4));
+  ASSERT_NE(horizontal, nullptr);
+  EXPECT_EQ(horizontal->getNumSubPixmaps(), 4);
+  EXPECT_EQ(horizontal->getHeightOfOneImage(), 5);
+  EXPECT_EQ(horizontal->getNumPositions(), 3);
+  (void)w;
+  auto* slider = dynamic_cast<CVerticalSlider*>(editor->getControl(5));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->getStyle() & (kVertical | kLeft), kVertical | kLeft);
+  auto* slider2 = dynamic_cast<CHorizontalSlider*>(editor->getControl(6));
+  ASSERT_NE(slider2, nullptr);
+  EXPECT_EQ(slider2->getOffsetHandle(), CPoint(3, 4));
+  EXPECT_EQ(slider2->getRangeHandle(), 17);
+  EXPECT_TRUE(slider2->getStyle() & kHorizontal);
+  EXPECT_STREQ(dynamic_cast<CTextEdit*>(editor->getControl(7))->getText(), "hello");
+  EXPECT_EQ(dynamic_cast<CAnimKnob*>(editor->getControl(8))->getNumSubPixmaps(), 0);  // zero divisor
 }
 
 TEST(EditorLifetime, TheLastEditorReleasesTheCachesAndClosesWhatIsOpen) {

@@ -84,9 +84,43 @@ TEST(GenericEditor, ThirtyParametersFillRowsOfTwelve) {
   EXPECT_EQ(names[12]->getViewSize(), CRect(10, 110, 50, 120));
   EXPECT_EQ(names[29]->getViewSize(), CRect(260, 210, 300, 220));
   EXPECT_STREQ(names[12]->getName(), "P12");
+  const auto dials = viewsOf<CLineDial>(frame);
+  const auto texts = viewsOf<CText>(frame);
+  ASSERT_EQ(dials.size(), 30u);
+  ASSERT_EQ(texts.size(), 30u);
+  EXPECT_EQ(dials[12]->getViewSize(), CRect(10, 120, 50, 160));
+  EXPECT_EQ(texts[13]->getViewSize(), CRect(60, 170, 100, 180));
+  EXPECT_EQ(frame.getView(3), names[1]);  // name, dial and text of each parameter in turn
+  EXPECT_EQ(frame.getView(4), dials[1]);
+  EXPECT_EQ(frame.getView(5), texts[1]);
+  EXPECT_EQ(editor->getControlCount(), 90);
+  EXPECT_TRUE(dials[0]->isTypeOf("CKnob"));
+  EXPECT_EQ(AEffGUIEditor::knobMode, kLinearMode);
   EXPECT_TRUE(names[0]->isTypeOf("CParamName"));
   EXPECT_TRUE(names[0]->isTypeOf("CControl"));
   EXPECT_FALSE(names[0]->isTypeOf("CKnob"));
+  editor->close();
+}
+
+TEST(GenericEditor, DialsShowTheEffectsValues) {
+  Effect effect({"A", "B"});
+  effect.values = {0.5f, 0.0f};
+  auto* editor = new VGEditor(&effect);
+  editor->openGeneric(nullptr, kFontStrip);
+  KitHarness kit(*editor->getCGFrame());
+  kit.pump();
+  const auto dials = viewsOf<CLineDial>(*editor->getCGFrame());
+  ASSERT_EQ(dials.size(), 2u);
+  EXPECT_FLOAT_EQ(dials[0]->getValue(), 0.5f);
+  EXPECT_FLOAT_EQ(dials[0]->getDefaultValue(), 0.5f);
+  // The first dial (10, 20)-(50, 60), centre (30, 40): its pointer straight up, the second's to the lower
+  // left.
+  EXPECT_EQ(kit.pixel(30, 30) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(kit.pixel(30, 50) & 0xFFFFFF, 0u);
+  EXPECT_EQ(kit.pixel(80 - 7, 40 + 7) & 0xFFFFFF, 0xFFFFFFu);
+  editor->setHighlight(1, true, 2);
+  kit.pump();
+  EXPECT_EQ(kit.pixel(60, 20), testsupport::opaque(0x00FF00)) << "the highlight frame of the second dial";
   editor->close();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/CSlider.h"
 #include "platform/vst/AudioEffectX.h"
 #include "ui/framework/CGFrame.h"
 #include "ui/framework/KitElements.h"
@@ -67,6 +68,14 @@ std::string kitClassOf(std::string element) {
   return element;
 }
 
+// The view is of the kit class the element names. The direction sliders answer the kit's type query as
+// sliders, so their own class is checked by type.
+bool isOfKitClass(CView* view, const std::string& kitClass) {
+  if (kitClass == "CVerticalSlider") return dynamic_cast<CVerticalSlider*>(view) != nullptr;
+  if (kitClass == "CHorizontalSlider") return dynamic_cast<CHorizontalSlider*>(view) != nullptr;
+  return view->isTypeOf(kitClass.c_str());
+}
+
 void expectSameTree(const Element& expected, CViewContainer& container, const std::string& path) {
   ASSERT_EQ(container.getNbViews(), int32_t(expected.children.size())) << path;
   for (std::size_t i = 0; i < expected.children.size(); ++i) {
@@ -74,7 +83,7 @@ void expectSameTree(const Element& expected, CViewContainer& container, const st
     CView* view = container.getView(int32_t(i));
     const std::string here = path + "/" + e.name + "[" + std::to_string(i) + "]";
     ASSERT_NE(view, nullptr) << here;
-    EXPECT_TRUE(view->isTypeOf(kitClassOf(e.name).c_str())) << here;
+    EXPECT_TRUE(isOfKitClass(view, kitClassOf(e.name))) << here;
     EXPECT_EQ(view->getViewSize(), e.rect) << here;
     if (auto* inner = dynamic_cast<CViewContainer*>(view))
       expectSameTree(e, *inner, here);

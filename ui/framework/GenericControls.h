@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/gui/CKnob.h"
 #include "platform/gui/CTextEdit.h"
 #include "ui/framework/ControlBase.h"
 #include "ui/framework/OwnedBitmap.h"
@@ -31,6 +32,26 @@ class CParamName : public nControl, public CHighlightControl {
   VGEditor* editor;
   char name[256] = {};
   std::unique_ptr<BitmapFont> font;
+};
+
+// A knob drawn as a ring of grey dots open at the bottom with a white pointer; the kit knob's mouse.
+class CLineDial : public VSTGUI::CKnob, public CHighlightControl {
+ public:
+  CLineDial(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag);
+  CLineDial(const CLineDial& other);
+  ~CLineDial() override;
+
+  void draw(VSTGUI::CDrawContext* context) override;
+  bool isTypeOf(const char* type) const override;
+  VSTGUI::CView* newCopy() const override;
+
+ private:
+  VSTGUI::CRect bounds;
+  int32_t width;
+  int32_t height;
+  int32_t stride;
+  OwnedDIB work;
+  OwnedDIB backdrop;
 };
 
 // The parameter's display text; a left click opens the kit's text field, and a number typed there and

@@ -37,10 +37,13 @@ bool VGEditor::openGeneric(void* parentWindow, int32_t fontNumber) {
       text.offset(10 - text.left, down);
     }
     auto* nameView = new CParamName(name, this, i, getBitmap(fontNumber), this);
+    auto* dialView = new CLineDial(dial, this, i);
     auto* textView = new CText(text, this, i, getBitmap(fontNumber), this);
     generic->addView(nameView);
+    generic->addView(dialView);
     generic->addView(textView);
     const float current = effect->getParameter(i);
+    dialView->setDefaultValue(current);
     textView->setDefaultValue(current);
     name.offset(50, 0);
     dial.offset(50, 0);
@@ -94,6 +97,46 @@ bool CParamName::isTypeOf(const char* type) const {
 }
 
 CView* CParamName::newCopy() const { return new CParamName(*this); }
+
+// ----- CLineDial -----
+
+CLineDial::CLineDial(const CRect& size, CControlListener* listener, int32_t tag)
+    : CKnob(size, listener, tag, nullptr, nullptr, CPoint(0, 0)),
+      bounds(size),
+      width(size.width()),
+      height(size.height()),
+      stride(4 * width),
+      work(makeWorkSurface(width, height)),
+      backdrop(makeWorkSurface(width, height)) {}
+
+CLineDial::CLineDial(const CLineDial& other)
+    : CKnob(other),
+      CHighlightControl(other),
+      bounds(other.bounds),
+      width(other.width),
+      height(other.height),
+      stride(other.stride),
+      work(makeWorkSurface(width, height)),
+      backdrop(makeWorkSurface(width, height)) {}
+
+CLineDial::~CLineDial() = default;
+
+void CLineDial::draw(CDrawContext* context) {
+  if (drawable(work.get()) && drawable(backdrop.get())) {
+    copyBackdrop(work.get(), backdrop.get(), stride, height);
+    drawLineDialPicture(*work, size, getValue());
+    work->draw(context, size, CPoint(0, 0));
+  }
+  drawHighlight(context, size);
+  setDirty(false);
+}
+
+bool CLineDial::isTypeOf(const char* type) const {
+  return std::strcmp(type, "CLineDial") == 0 || std::strcmp(type, "CKnob") == 0 ||
+         std::strcmp(type, "CControl") == 0 || std::strcmp(type, "CView") == 0;
+}
+
+CView* CLineDial::newCopy() const { return new CLineDial(*this); }
 
 // ----- CText -----
 

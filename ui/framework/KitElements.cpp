@@ -3,7 +3,10 @@
 #include <strings.h>
 
 #include "platform/gui/CButtons.h"
+#include "platform/gui/CKnob.h"
 #include "platform/gui/COptionMenu.h"
+#include "platform/gui/CSlider.h"
+#include "platform/gui/CSwitches.h"
 #include "platform/gui/CTextEdit.h"
 #include "platform/gui/CTextLabel.h"
 #include "ui/framework/CDIB.h"
@@ -68,12 +71,127 @@ CView* buildMovieButton2(const KitElementInputs& in) {
                           bitmap(in, "background"), in.offset);
 }
 
+// Images of a strip the size of the rectangle along it. A zero divisor or a missing background is no valid
+// layout; it reads as no images at all.
+int32_t imagesAlong(const CBitmap* background, CCoord backgroundSide, CCoord imageSide) {
+  if (background == nullptr || imageSide <= 0) return 0;
+  return backgroundSide / imageSide;
+}
+
+CView* buildKnob(const KitElementInputs& in) {
+  return new CKnob(in.rect, in.listener, in.tag, bitmap(in, "background"), bitmap(in, "handle"), in.offset);
+}
+
+CView* buildAnimKnob(const KitElementInputs& in) {
+  CDIB* background = bitmap(in, "background");
+  const CCoord image = in.rect.height();
+  const int32_t images = imagesAlong(background, background != nullptr ? background->getHeight() : 0, image);
+  auto* knob = new CAnimKnob(in.rect, in.listener, in.tag, images, image, background, in.offset);
+  knob->setInverseBitmap(false);
+  return knob;
+}
+
+CView* buildAnimKnob2(const KitElementInputs& in) {
+  CDIB* background = bitmap(in, "background");
+  const CCoord image = number(in, "heightofoneimage");
+  int32_t images = number(in, "subpixmaps");
+  if (background != nullptr && image != 0) images = background->getHeight() / image;
+  auto* knob = new CAnimKnob(in.rect, in.listener, in.tag, images, image, background, in.offset);
+  knob->setInverseBitmap(false);
+  return knob;
+}
+
+CView* buildVerticalSwitch(const KitElementInputs& in) {
+  CDIB* background = bitmap(in, "background");
+  const CCoord image = in.rect.height();
+  const int32_t images = imagesAlong(background, background != nullptr ? background->getHeight() : 0, image);
+  return new CVerticalSwitch(in.rect, in.listener, in.tag, images, image, images, background, in.offset);
+}
+
+CView* buildVerticalSwitch2(const KitElementInputs& in) {
+  return new CVerticalSwitch(in.rect, in.listener, in.tag, number(in, "subpixmaps"),
+                             number(in, "heightofoneimage"), number(in, "maxpositions"),
+                             bitmap(in, "background"), in.offset);
+}
+
+CView* buildHorizontalSwitch(const KitElementInputs& in) {
+  CDIB* background = bitmap(in, "background");
+  const CCoord image = in.rect.width();
+  const int32_t images = imagesAlong(background, background != nullptr ? background->getWidth() : 0, image);
+  return new CHorizontalSwitch(in.rect, in.listener, in.tag, images, image, images, background, in.offset);
+}
+
+CView* buildHorizontalSwitch2(const KitElementInputs& in) {
+  return new CHorizontalSwitch(in.rect, in.listener, in.tag, number(in, "subpixmaps"),
+                               number(in, "heightofoneimage"), number(in, "maxpositions"),
+                               bitmap(in, "background"), in.offset);
+}
+
+CView* buildRockerSwitch(const KitElementInputs& in) {
+  return new CRockerSwitch(in.rect, in.listener, in.tag, in.rect.height(), bitmap(in, "background"),
+                           in.offset, number(in, "style"));
+}
+
+CView* buildRockerSwitch2(const KitElementInputs& in) {
+  return new CRockerSwitch(in.rect, in.listener, in.tag, number(in, "heightofoneimage"),
+                           bitmap(in, "background"), in.offset, number(in, "style"));
+}
+
+// The sliders: the "minpos" / "maxpos" form, or with "2" the handle offset and "rangehandle" form; the
+// vertical and horizontal kinds add their direction bit to "style".
+template <class Slider>
+CView* buildSliderOf(const KitElementInputs& in, int32_t directionBit) {
+  return new Slider(in.rect, in.listener, in.tag, number(in, "minpos"), number(in, "maxpos"),
+                    bitmap(in, "handle"), bitmap(in, "background"), in.offset,
+                    number(in, "style") | directionBit);
+}
+template <class Slider>
+CView* buildSlider2Of(const KitElementInputs& in, int32_t directionBit) {
+  return new Slider(in.rect, in.listener, in.tag, in.secondOffset, number(in, "rangehandle"),
+                    bitmap(in, "handle"), bitmap(in, "background"), in.offset,
+                    number(in, "style") | directionBit);
+}
+CView* buildSlider(const KitElementInputs& in) { return buildSliderOf<CSlider>(in, 0); }
+CView* buildSlider2(const KitElementInputs& in) { return buildSlider2Of<CSlider>(in, 0); }
+CView* buildVerticalSlider(const KitElementInputs& in) {
+  return buildSliderOf<CVerticalSlider>(in, kVertical);
+}
+CView* buildVerticalSlider2(const KitElementInputs& in) {
+  return buildSlider2Of<CVerticalSlider>(in, kVertical);
+}
+CView* buildHorizontalSlider(const KitElementInputs& in) {
+  return buildSliderOf<CHorizontalSlider>(in, kHorizontal);
+}
+CView* buildHorizontalSlider2(const KitElementInputs& in) {
+  return buildSlider2Of<CHorizontalSlider>(in, kHorizontal);
+}
+
 const KitElement kElements[] = {
-    {"CGViewContainer", buildGViewContainer}, {"COnOffButton", buildOnOffButton},
-    {"CTextLabel", buildTextLabel},           {"CTextEdit", buildTextEdit},
-    {"COptionMenu", buildOptionMenu},         {"CMovieButton", buildMovieButton},
-    {"CMovieButton2", buildMovieButton2},     {"CKickButton", buildKickButton},
-    {"CKickButton2", buildKickButton2},       {nullptr, nullptr},
+    {"CGViewContainer", buildGViewContainer},
+    {"COnOffButton", buildOnOffButton},
+    {"CTextLabel", buildTextLabel},
+    {"CTextEdit", buildTextEdit},
+    {"COptionMenu", buildOptionMenu},
+    {"CKnob", buildKnob},
+    {"CAnimKnob", buildAnimKnob},
+    {"CAnimKnob2", buildAnimKnob2},
+    {"CVerticalSwitch", buildVerticalSwitch},
+    {"CVerticalSwitch2", buildVerticalSwitch2},
+    {"CHorizontalSwitch", buildHorizontalSwitch},
+    {"CHorizontalSwitch2", buildHorizontalSwitch2},
+    {"CRockerSwitch", buildRockerSwitch},
+    {"CRockerSwitch2", buildRockerSwitch2},
+    {"CMovieButton", buildMovieButton},
+    {"CMovieButton2", buildMovieButton2},
+    {"CKickButton", buildKickButton},
+    {"CSlider", buildSlider},
+    {"CSlider2", buildSlider2},
+    {"CVerticalSlider", buildVerticalSlider},
+    {"CVerticalSlider2", buildVerticalSlider2},
+    {"CHorizontalSlider", buildHorizontalSlider},
+    {"CHorizontalSlider2", buildHorizontalSlider2},
+    {"CKickButton2", buildKickButton2},
+    {nullptr, nullptr},
 };
 
 }  // namespace

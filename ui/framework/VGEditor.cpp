@@ -43,6 +43,7 @@ VGEditor::VGEditor(AudioEffect* effect) : AEffGUIEditor(effect) {
 VGEditor::~VGEditor() {
   // The host may drop the effect with its editor still open; the views must not outlive their editor.
   if (frame != nullptr) close();
+  clearRegistry();
   if (--liveEditors == 0) {
     releaseBitmapCache();
     releaseFontCache();
@@ -71,12 +72,14 @@ bool VGEditor::openLayout(void* parentWindow, const char* name) {
 }
 
 void VGEditor::close() {
+  // The registry goes first: views taken down with the frame may still reach the effect, and through it
+  // this editor, which must then find no control pointer left.
+  clearRegistry();
   if (frame != nullptr) {
     CFrame* old = frame;
     frame = nullptr;
     old->forget();
   }
-  clearRegistry();
   AEffGUIEditor::close();
 }
 
