@@ -13,6 +13,7 @@
 #include "core/TagRegistry.h"
 #include "platform/gui/CButtons.h"
 #include "platform/gui/CDrawContext.h"
+#include "platform/gui/CFileSelector.h"
 #include "platform/gui/CKnob.h"
 #include "platform/gui/COptionMenu.h"
 #include "platform/gui/CSlider.h"
@@ -458,6 +459,34 @@ TEST_F(EditorBase, KitElementsTakeTheAttributesOfTheirRows) {
   EXPECT_TRUE(slider2->getStyle() & kHorizontal);
   EXPECT_STREQ(dynamic_cast<CTextEdit*>(editor->getControl(7))->getText(), "hello");
   EXPECT_EQ(dynamic_cast<CAnimKnob*>(editor->getControl(8))->getNumSubPixmaps(), 0);  // zero divisor
+}
+
+TEST_F(EditorBase, FileSelectionAsksTheChooserAndCopiesTheAnswer) {
+  editor->openWith("<ui/>");
+  KitHarness kit(*editor->getCGFrame());
+  kit.files().answer("/presets/warm.hvp");
+  kit.files().answerCancel();
+  kit.files().answer(std::string(40, 'p'));
+  char path[kFileSelectorPathSize] = "untouched";
+  EXPECT_EQ(runFileSelectorWithPath(&effect, true, "Load preset", "/presets", path, "hvp"), 1);
+  EXPECT_STREQ(path, "/presets/warm.hvp");
+  ASSERT_EQ(kit.files().requests.size(), 1u);
+  const CFileSelect& asked = kit.files().requests[0];
+  EXPECT_EQ(asked.command, kFileLoad);
+  EXPECT_EQ(asked.title, "Load preset");
+  EXPECT_EQ(asked.initialPath, "/presets");
+  ASSERT_EQ(asked.fileTypes.size(), 1u);
+  EXPECT_EQ(asked.fileTypes[0].dosType, "hvp");
+  EXPECT_EQ(asked.fileTypes[0].unixType, "hvp");
+  EXPECT_EQ(asked.fileTypes[0].macType, "hvp");
+
+  const CFileType bank{"Bank", "", "hvk", "hvk", "", ""};
+  EXPECT_EQ(runFileSelector(&effect, false, "Save bank", "", path, bank), 0);
+  EXPECT_STREQ(path, "");
+  EXPECT_EQ(kit.files().requests[1].command, kFileSave);
+  char shortPath[8];
+  EXPECT_EQ(runFileSelector(&effect, true, "Load", "", shortPath, bank, sizeof shortPath), 1);
+  EXPECT_STREQ(shortPath, "ppppppp");
 }
 
 TEST(EditorLifetime, TheLastEditorReleasesTheCachesAndClosesWhatIsOpen) {
