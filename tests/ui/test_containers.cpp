@@ -589,8 +589,26 @@ TEST(ScrollBox, ContentThatFitsNeverMoves) {
     EXPECT_EQ(f.child->getViewSize(), CRect(0, 0, 80, 70));
   }
   EXPECT_EQ(f.scroll->getContentHeight(), 100);
-  EXPECT_FALSE(f.kit.wheel(50, 50, -3.f) == false);
+  EXPECT_TRUE(f.kit.wheel(50, 50, -3.f));
   EXPECT_EQ(f.child->getViewSize().top, 0);
+}
+
+TEST(ScrollBox, ABoxBelowItsParentsTopMeasuresInItsOwnCoordinates) {
+  // The box spans y 60..160 of the frame; its children's rectangles start at its own top.
+  ScrollFixture fits(100, CRect(0, 60, 100, 160));
+  fits.scroll->setScrollPosition(1.f);
+  EXPECT_EQ(fits.scroll->getContentHeight(), 100);
+  EXPECT_EQ(fits.child->getViewSize().top, 0);
+
+  ScrollFixture tall(220, CRect(0, 60, 100, 160));
+  tall.kit.down(93, 60 + 4 + 46);  // the bar's middle: position 0.5, offset 60
+  tall.kit.up(93, 110);
+  EXPECT_EQ(tall.scroll->getContentHeight(), 220);
+  EXPECT_FLOAT_EQ(tall.scroll->getScrollPosition(), 0.5f);
+  EXPECT_EQ(tall.child->getViewSize().top, -60);
+  tall.kit.pump();
+  EXPECT_EQ(tall.kit.pixel(93, 60 + 29), kThumb);
+  EXPECT_EQ(tall.kit.pixel(93, 60 + 28), kTrack);
 }
 
 TEST(ScrollBox, AWheelStepUnderOnePixelLeavesThePosition) {
