@@ -34,6 +34,24 @@ class CParamName : public nControl, public CHighlightControl {
   std::unique_ptr<BitmapFont> font;
 };
 
+// The rectangle a control was built with and the two opaque bitmaps of its size that it composes in: the
+// backdrop (cleared to 0) copied into the work bitmap at the start of each picture. A copy makes bitmaps
+// of its own.
+struct ControlSurfaces {
+  explicit ControlSurfaces(const VSTGUI::CRect& size);
+  ControlSurfaces(const ControlSurfaces& other) : ControlSurfaces(other.bounds) {}
+  ControlSurfaces& operator=(const ControlSurfaces&) = delete;
+  // Copies the backdrop into the work bitmap; false (nothing to draw in) when either has no pixels.
+  bool begin();
+
+  VSTGUI::CRect bounds;
+  int32_t width;
+  int32_t height;
+  int32_t stride;
+  OwnedDIB work;
+  OwnedDIB backdrop;
+};
+
 // A knob drawn as a ring of grey dots open at the bottom with a white pointer; the kit knob's mouse.
 class CLineDial : public VSTGUI::CKnob, public CHighlightControl {
  public:
@@ -46,12 +64,7 @@ class CLineDial : public VSTGUI::CKnob, public CHighlightControl {
   VSTGUI::CView* newCopy() const override;
 
  private:
-  VSTGUI::CRect bounds;
-  int32_t width;
-  int32_t height;
-  int32_t stride;
-  OwnedDIB work;
-  OwnedDIB backdrop;
+  ControlSurfaces surfaces;
 };
 
 // The parameter's display text; a left click opens the kit's text field, and a number typed there and
@@ -76,11 +89,5 @@ class CText : public VSTGUI::CTextEdit, public CHighlightControl {
   VGEditor* editor;
   std::unique_ptr<BitmapFont> font;
   VSTGUI::CControlListener* reportTo;
-  VSTGUI::CRect bounds;
-  int32_t width;
-  int32_t height;
-  int32_t stride;
-  OwnedDIB work;
-  OwnedDIB backdrop;
-  bool editing = false;
+  ControlSurfaces surfaces;
 };

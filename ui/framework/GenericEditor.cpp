@@ -98,34 +98,36 @@ bool CParamName::isTypeOf(const char* type) const {
 
 CView* CParamName::newCopy() const { return new CParamName(*this); }
 
-// ----- CLineDial -----
+// ----- the surfaces -----
 
-CLineDial::CLineDial(const CRect& size, CControlListener* listener, int32_t tag)
-    : CKnob(size, listener, tag, nullptr, nullptr, CPoint(0, 0)),
-      bounds(size),
+ControlSurfaces::ControlSurfaces(const CRect& size)
+    : bounds(size),
       width(size.width()),
       height(size.height()),
       stride(4 * width),
       work(makeWorkSurface(width, height)),
       backdrop(makeWorkSurface(width, height)) {}
 
+bool ControlSurfaces::begin() {
+  if (!drawable(work.get()) || !drawable(backdrop.get())) return false;
+  copyBackdrop(work.get(), backdrop.get(), stride, height);
+  return true;
+}
+
+// ----- CLineDial -----
+
+CLineDial::CLineDial(const CRect& size, CControlListener* listener, int32_t tag)
+    : CKnob(size, listener, tag, nullptr, nullptr, CPoint(0, 0)), surfaces(size) {}
+
 CLineDial::CLineDial(const CLineDial& other)
-    : CKnob(other),
-      CHighlightControl(other),
-      bounds(other.bounds),
-      width(other.width),
-      height(other.height),
-      stride(other.stride),
-      work(makeWorkSurface(width, height)),
-      backdrop(makeWorkSurface(width, height)) {}
+    : CKnob(other), CHighlightControl(other), surfaces(other.surfaces) {}
 
 CLineDial::~CLineDial() = default;
 
 void CLineDial::draw(CDrawContext* context) {
-  if (drawable(work.get()) && drawable(backdrop.get())) {
-    copyBackdrop(work.get(), backdrop.get(), stride, height);
-    drawLineDialPicture(*work, size, getValue());
-    work->draw(context, size, CPoint(0, 0));
+  if (surfaces.begin()) {
+    drawLineDialPicture(*surfaces.work, size, getValue());
+    surfaces.work->draw(context, size, CPoint(0, 0));
   }
   drawHighlight(context, size);
   setDirty(false);
@@ -145,12 +147,7 @@ CText::CText(const CRect& size, CControlListener* listener, int32_t tag, CDIB* f
       editor(editor),
       font(std::make_unique<BitmapFont>(fontStrip)),
       reportTo(listener),
-      bounds(size),
-      width(size.width()),
-      height(size.height()),
-      stride(4 * width),
-      work(makeWorkSurface(width, height)),
-      backdrop(makeWorkSurface(width, height)) {
+      surfaces(size) {
   refreshText();
 }
 
@@ -160,12 +157,7 @@ CText::CText(const CText& other)
       editor(other.editor),
       font(std::make_unique<BitmapFont>(other.font->getStrip())),
       reportTo(other.reportTo),
-      bounds(other.bounds),
-      width(other.width),
-      height(other.height),
-      stride(other.stride),
-      work(makeWorkSurface(width, height)),
-      backdrop(makeWorkSurface(width, height)) {}
+      surfaces(other.surfaces) {}
 
 CText::~CText() = default;
 
@@ -185,12 +177,11 @@ void CText::setValue(float newValue) {
 void CText::draw(CDrawContext* context) {
   if (isEditing()) {
     CTextEdit::draw(context);
-  } else if (drawable(font->getStrip()) && drawable(work.get()) && drawable(backdrop.get())) {
-    copyBackdrop(work.get(), backdrop.get(), stride, height);
+  } else if (drawable(font->getStrip()) && surfaces.begin()) {
     std::string fitted = getText();
-    fitTextToWidth(fitted, *font, width);
-    drawCentredText(*work, *font, fitted.c_str(), width, height);
-    work->draw(context, size, CPoint(0, 0));
+    fitTextToWidth(fitted, *font, surfaces.width);
+    drawCentredText(*surfaces.work, *font, fitted.c_str(), surfaces.width, surfaces.height);
+    surfaces.work->draw(context, size, CPoint(0, 0));
   }
   drawHighlight(context, size);
   setDirty(false);
