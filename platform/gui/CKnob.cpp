@@ -58,14 +58,12 @@ CKnob::CKnob(const CKnob& other)
 }
 
 CKnob::~CKnob() {
-  if (handle != nullptr) handle->forget();
+  assignBitmap(handle, nullptr);
 }
 
 void CKnob::setHandleBitmap(CBitmap* bitmap) {
   if (bitmap == handle) return;
-  if (bitmap != nullptr) bitmap->remember();
-  if (handle != nullptr) handle->forget();
-  handle = bitmap;
+  assignBitmap(handle, bitmap);
   setDirty(true);
 }
 

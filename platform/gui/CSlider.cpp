@@ -61,14 +61,12 @@ CSlider::CSlider(const CSlider& other)
 }
 
 CSlider::~CSlider() {
-  if (handle != nullptr) handle->forget();
+  assignBitmap(handle, nullptr);
 }
 
 void CSlider::setHandle(CBitmap* bitmap) {
   if (bitmap == handle) return;
-  if (bitmap != nullptr) bitmap->remember();
-  if (handle != nullptr) handle->forget();
-  handle = bitmap;
+  assignBitmap(handle, bitmap);
   setDirty(true);
 }
 
