@@ -322,6 +322,14 @@ TEST_F(EditorBase, TheWheelReachesTheViewUnderThePointerDuringADrag) {
   EXPECT_FLOAT_EQ(probe(0)->wheel, 0.0f);
   kit.up(35, 5);
   EXPECT_FALSE(kit.wheel(100, 100, 1.0f));  // no child there
+  // An open modal view takes every turn, wherever the pointer is.
+  auto* modal = new Probe(CRect(200, 200, 220, 220), nullptr, 9);
+  editor->getCGFrame()->setModalView(modal);
+  EXPECT_TRUE(kit.wheel(5, 5, -2.0f));
+  EXPECT_FLOAT_EQ(modal->wheel, -2.0f);
+  EXPECT_FLOAT_EQ(probe(0)->wheel, 0.0f);
+  editor->getCGFrame()->setModalView(nullptr);
+  modal->forget();
 }
 
 TEST_F(EditorBase, TheLayoutBuilderKeepsDocumentOrderAndSkipsWhatItCannotBuild) {
