@@ -218,6 +218,16 @@ CMouseEventResult COptionMenu::onMouseDown(CPoint&, const CButtonState& buttons)
 
 void COptionMenu::takeFocus() {
   if (isOpen() || parentFrame == nullptr) return;
+  // Called directly by an owner: the menu is open exactly while it is the frame's focus view.
+  if (parentFrame->getFocusView() != this) {
+    parentFrame->setFocusView(this);
+    return;
+  }
+  // An empty list has nothing to show or choose.
+  if (entries_.empty()) {
+    parentFrame->setFocusView(nullptr);
+    return;
+  }
   CRect area;
   parentFrame->getSize(&area);
   auto* popup = new COptionMenuPopup(this, area, getFrameRect());

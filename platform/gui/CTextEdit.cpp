@@ -116,6 +116,11 @@ const char* CTextEdit::getEditingText() const { return isEditing() ? typing_.tex
 
 void CTextEdit::takeFocus() {
   if (isEditing() || parentFrame == nullptr) return;
+  // Called directly by an owner: the field opens as the frame's focus view, like every open field.
+  if (parentFrame->getFocusView() != this) {
+    parentFrame->setFocusView(this);
+    return;
+  }
   typing_ = TextEditBuffer(text_.c_str());
   endingWithReturn_ = false;
   dropping_ = false;
