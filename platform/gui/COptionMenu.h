@@ -182,6 +182,8 @@ class COptionMenuPopup : public CView {
   int32_t levelAt(const CPoint& where, int32_t& row) const;
   void activate(int32_t level, int32_t row);
   void moveHighlight(int32_t level, int32_t step);
+  // Lights `highlight` in `level` and closes the boxes below it, repainting what was shown.
+  void showOnly(int32_t level, int32_t highlight);
   std::vector<int32_t> pathTo(int32_t level, int32_t row) const;
 
   COptionMenu* menu_;  // cleared when the menu lets go of the pop-up

@@ -81,12 +81,7 @@ CMouseEventResult CTextEdit::onMouseDown(CPoint&, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
   if (isEditing()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
   beginEdit();
-  if (parentFrame != nullptr) {
-    if (parentFrame->getFocusView() == this)
-      takeFocus();
-    else
-      parentFrame->setFocusView(this);
-  }
+  takeFocus();
   // A field that could not open leaves no gesture behind.
   if (!isEditing()) endOpenEdits();
   return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
