@@ -339,20 +339,23 @@ TEST_F(EditorBase, TheLayoutBuilderKeepsDocumentOrderAndSkipsWhatItCannotBuild) 
       "<Probe n=2 x=5 width=5 height=5><Probe n=3/></Probe>"
       "<CViewContainer width=50 height=50><Probe n=4/></CViewContainer>"
       "<Unknown><Probe n=5/></Unknown>"
-      "<Probe n=6 x=\"10\" y=10 width=10 height=10/></ui>");
+      "<Probe n=6 x=\"10\" y=10 width=10 height=10/>"
+      "<Probe n=7 x=10 y=-5 width=2147483647 height=-2147483648/></ui>");
   const std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_EQ(messages,
             "XML is wrong! Trying to add child controls to a non ViewContainer class. Did you forget a /?\n");
   // The factory was offered the container and the unknown class, and none of their children.
   EXPECT_EQ(editor->offered,
-            (std::vector<std::string>{"Probe", "Probe", "CViewContainer", "Unknown", "Probe"}));
-  ASSERT_EQ(editor->getControlCount(), 3);
+            (std::vector<std::string>{"Probe", "Probe", "CViewContainer", "Unknown", "Probe", "Probe"}));
+  ASSERT_EQ(editor->getControlCount(), 4);
   EXPECT_EQ(editor->getControlTag(0), 1);
   EXPECT_EQ(editor->getControlTag(1), 2);
   EXPECT_EQ(editor->getControlTag(2), 6);
   EXPECT_EQ(editor->getControl(0)->getViewSize(), CRect(1, 2, 4, 6));
   EXPECT_EQ(editor->getControl(2)->getViewSize(), CRect(10, 10, 20, 20));
-  EXPECT_EQ(liveProbes, 3);
+  // Edges beyond the int range stop at its ends.
+  EXPECT_EQ(editor->getControl(3)->getViewSize(), CRect(10, -5, INT32_MAX, INT32_MIN));
+  EXPECT_EQ(liveProbes, 4);
 }
 
 TEST_F(EditorBase, AViewWithoutAParentIsReportedAndReleased) {
