@@ -182,11 +182,8 @@ CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag,
 
 CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag, int32_t images,
                      CCoord imageHeight, CBitmap* background, const CPoint& offset)
-    : CKnob(size, listener, tag, background, nullptr, offset) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = images;
-  IMultiBitmapControl::offset = offset;
-}
+    : CKnob(size, listener, tag, background, nullptr, offset),
+      IMultiBitmapControl(imageHeight, images, offset) {}
 
 CAnimKnob::CAnimKnob(const CAnimKnob& other)
     : CKnob(other), IMultiBitmapControl(other), inverseBitmap(other.inverseBitmap) {}
