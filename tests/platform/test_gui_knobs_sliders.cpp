@@ -515,3 +515,25 @@ TEST(Slider, NoTravelAndNoHandleNeverDivideByZero) {
   EXPECT_TRUE(kit.gesturesBalanced());
   kit.pump();
 }
+
+TEST(KnobsAndSliders, CopiesHoldTheirOwnHandleReferences) {
+  CBitmap* handle = makeStripBitmap(6, 6, {0xFFFFFF});
+  auto* knob = new CKnob(CRect(0, 0, 40, 40), nullptr, 1, nullptr, handle);
+  auto* slider = new CSlider(CRect(0, 0, 100, 20), nullptr, 2, CPoint(0, 0), 90, handle, nullptr);
+  auto* anim = new CAnimKnob(CRect(0, 0, 20, 20), nullptr, 3, 4, 20, nullptr);
+  anim->setInverseBitmap(true);
+  handle->forget();
+  CView* copies[] = {knob->newCopy(), slider->newCopy(), anim->newCopy()};
+  knob->forget();
+  slider->forget();
+  anim->forget();
+  EXPECT_EQ(dynamic_cast<CKnob*>(copies[0])->getHandleBitmap()->getWidth(), 6);
+  EXPECT_EQ(dynamic_cast<CSlider*>(copies[1])->getHandle()->getWidth(), 6);
+  EXPECT_EQ(dynamic_cast<CSlider*>(copies[1])->getRangeHandle(), 90);
+  auto* animCopy = dynamic_cast<CAnimKnob*>(copies[2]);
+  ASSERT_NE(animCopy, nullptr);
+  EXPECT_TRUE(animCopy->getInverseBitmap());
+  EXPECT_EQ(animCopy->getNumSubPixmaps(), 4);
+  EXPECT_TRUE(animCopy->isTypeOf("CKnob"));
+  for (CView* c : copies) c->forget();
+}
