@@ -236,6 +236,22 @@ TEST(Knob, DrawsTheHandleLineFromTheCentre) {
   EXPECT_EQ(kit.pixel(28, 28), opaque(0xFFFFFF)) << "lower right";
 }
 
+TEST(Knob, DrawsTheBackgroundFromItsOffsetAndTheHandleBitmapOnTheCircle) {
+  KitHarness kit(100, 100);
+  CBitmap* back = makeStripBitmap(41, 41, {0x101010, 0x203040});
+  CBitmap* handle = makeStripBitmap(5, 5, {0xFFFFFF});
+  auto* k = kit.add(new CKnob(CRect(0, 0, 41, 41), nullptr, 1, back, handle, CPoint(0, 41)));
+  back->forget();
+  handle->forget();
+  k->setValue(0.5f);
+  kit.pump();
+  EXPECT_EQ(kit.pixel(2, 2), opaque(0x203040)) << "background from the offset";
+  EXPECT_EQ(k->handlePoint(), CPoint(20, 5)) << "radius 20 - inset 3 - half the handle";
+  EXPECT_EQ(kit.pixel(18, 3), opaque(0xFFFFFF));
+  EXPECT_EQ(kit.pixel(22, 7), opaque(0xFFFFFF));
+  EXPECT_EQ(kit.pixel(23, 8), opaque(0x203040));
+}
+
 TEST(AnimKnob, ImageChosenPerValue) {
   const std::vector<uint32_t> colours = {0x100000, 0x200000, 0x300000, 0x400000, 0x500000};
   struct Case {
