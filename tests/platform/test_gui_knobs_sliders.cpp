@@ -505,6 +505,10 @@ TEST(Slider, BothFormsAndDirectionBits) {
   EXPECT_EQ(vertical.getOffsetHandle(), CPoint(0, 5));
   EXPECT_EQ(vertical.getRangeHandle(), 80);
   EXPECT_TRUE(vertical.geometry().vertical) << "the class's own direction wins over the layout's style";
+  vertical.setValue(0.f);
+  EXPECT_EQ(vertical.handleRect().top, 125) << "value 0 at the maximum position";
+  vertical.setValue(1.f);
+  EXPECT_EQ(vertical.handleRect().top, 45) << "the maximum at the minimum position";
   EXPECT_EQ(vertical.getStyle() & 64, 64) << "other bits are kept";
   CHorizontalSlider horizontal(CRect(0, 0, 100, 20), nullptr, 1, CPoint(0, 0), 90, nullptr, nullptr,
                                CPoint(0, 0), kVertical);
