@@ -164,6 +164,11 @@ CMouseEventResult CKnob::onMouseUp(CPoint&, const CButtonState&) {
 bool CKnob::onWheel(const CPoint&, const float& distance, const CButtonState&) {
   if (!getMouseEnabled()) return false;
   wheelStep(distance);
+  // A turn during a drag (a frame may deliver one) stays: the drag goes on from the new value.
+  if (tracking) {
+    anchor = lastPoint;
+    anchorValue = value;
+  }
   return true;
 }
 

@@ -19,7 +19,8 @@
 // where the handle stands, without a jump (the travel since the last move counts at the new speed). Control +
 // left resets to the default. The press begins the edit and the release ends it; the listener hears of each
 // change; the value stays in its range whatever the pointer does. The wheel adds distance x wheel increment,
-// each turn that changes the value one gesture of its own.
+// each turn that changes the value one gesture of its own; a turn during a drag is kept, the drag going on
+// from where the handle then is.
 //
 // Style bits other than the direction ones (64 among them) are kept and have no effect; Alt has none
 // either.

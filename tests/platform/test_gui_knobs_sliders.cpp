@@ -557,3 +557,29 @@ TEST(KnobsAndSliders, CopiesHoldTheirOwnHandleReferences) {
   EXPECT_TRUE(animCopy->isTypeOf("CKnob"));
   for (CView* c : copies) c->forget();
 }
+
+TEST(KnobsAndSliders, WheelDuringADragIsKeptByTheRestOfTheDrag) {
+  // The kit's frame holds the wheel back during a drag; a frame that delivers it calls the view directly.
+  KitHarness kit(200, 300);
+  CKnob* knob = makeKnob(kit.listener());
+  CSlider* slider = makeHorizontal(kit.listener());
+  kit.add(knob);
+  kit.add(slider);
+  knob->setValue(0.5f);
+  kit.down(40, 140);
+  kit.move(40, 120, kLButton);                    // 0.6
+  knob->onWheel(CPoint(40, 120), 1.f, kLButton);  // 0.7
+  kit.move(40, 100, kLButton);                    // 20 more pixels: 0.8
+  kit.up(40, 100);
+  EXPECT_FLOAT_EQ(knob->getValue(), 0.8f);
+
+  kit.down(15, 20);                                // on the handle at 10..19, grabbed 5 pixels in
+  kit.move(60, 20, kLButton);                      // 0.5
+  slider->onWheel(CPoint(60, 20), 1.f, kLButton);  // 0.6: the handle moves to 64
+  kit.move(69, 20, kLButton);                      // 9 more pixels: 0.7
+  kit.up(69, 20);
+  EXPECT_FLOAT_EQ(slider->getValue(), 0.7f);
+  EXPECT_TRUE(kit.gesturesBalanced());
+  EXPECT_EQ(kit.listener().summary(),
+            "begin 9 9=0.6 begin 9 9=0.7 end 9 9=0.8 end 9 begin 3 3=0.5 begin 3 3=0.6 end 3 3=0.7 end 3");
+}
