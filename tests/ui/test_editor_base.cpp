@@ -443,7 +443,8 @@ TEST_F(EditorBase, KitElementsTakeTheAttributesOfTheirRows) {
       "<CHorizontalSlider2 offsetx=3 offsety=4 rangehandle=17 width=30 height=10/>"
       "<CTextEdit txt=\"hello\" width=30 height=10/>"
       "<CAnimKnob width=10 height=0/>"
-      "<CKnob xoff=2 yoff=3 width=10 height=10/></ui>");
+      "<CKnob xoff=2 yoff=3 width=10 height=10/>"
+      "<CGViewContainer hide=TRUE width=5 height=5/><CGViewContainer hide=0 width=5 height=5/></ui>");
   ASSERT_EQ(editor->getControlCount(), 10);
   auto* knob = dynamic_cast<CAnimKnob*>(editor->getControl(0));
   ASSERT_NE(knob, nullptr);
@@ -472,6 +473,13 @@ TEST_F(EditorBase, KitElementsTakeTheAttributesOfTheirRows) {
   EXPECT_TRUE(slider2->getStyle() & kHorizontal);
   EXPECT_STREQ(dynamic_cast<CTextEdit*>(editor->getControl(7))->getText(), "hello");
   EXPECT_EQ(dynamic_cast<CAnimKnob*>(editor->getControl(8))->getNumSubPixmaps(), 0);  // zero divisor
+  CFrame* frame = editor->getCGFrame();
+  auto* hidden = dynamic_cast<CGViewContainer*>(frame->getView(frame->getNbViews() - 2));
+  auto* shown = dynamic_cast<CGViewContainer*>(frame->getView(frame->getNbViews() - 1));
+  ASSERT_TRUE(hidden != nullptr && shown != nullptr);
+  EXPECT_TRUE(hidden->isHidden());
+  EXPECT_FALSE(hidden->isVisible());
+  EXPECT_FALSE(shown->isHidden());
 }
 
 TEST_F(EditorBase, FileSelectionAsksTheChooserAndCopiesTheAnswer) {
