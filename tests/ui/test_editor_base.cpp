@@ -12,10 +12,12 @@
 
 #include "core/TagRegistry.h"
 #include "platform/gui/CButtons.h"
+#include "platform/gui/CDisplays.h"
 #include "platform/gui/CDrawContext.h"
 #include "platform/gui/CFileSelector.h"
 #include "platform/gui/CKnob.h"
 #include "platform/gui/COptionMenu.h"
+#include "platform/gui/CParamDisplay.h"
 #include "platform/gui/CSlider.h"
 #include "platform/gui/CSwitches.h"
 #include "platform/gui/CTextEdit.h"
@@ -320,6 +322,14 @@ TEST_F(EditorBase, TheWheelReachesTheViewUnderThePointerDuringADrag) {
   EXPECT_FLOAT_EQ(probe(0)->wheel, 0.0f);
   kit.up(35, 5);
   EXPECT_FALSE(kit.wheel(100, 100, 1.0f));  // no child there
+  // An open modal view takes every turn, wherever the pointer is.
+  auto* modal = new Probe(CRect(200, 200, 220, 220), nullptr, 9);
+  editor->getCGFrame()->setModalView(modal);
+  EXPECT_TRUE(kit.wheel(5, 5, -2.0f));
+  EXPECT_FLOAT_EQ(modal->wheel, -2.0f);
+  EXPECT_FLOAT_EQ(probe(0)->wheel, 0.0f);
+  editor->getCGFrame()->setModalView(nullptr);
+  modal->forget();
 }
 
 TEST_F(EditorBase, TheLayoutBuilderKeepsDocumentOrderAndSkipsWhatItCannotBuild) {
@@ -487,6 +497,42 @@ TEST_F(EditorBase, FileSelectionAsksTheChooserAndCopiesTheAnswer) {
   char shortPath[8];
   EXPECT_EQ(runFileSelector(&effect, true, "Load", "", shortPath, bank, sizeof shortPath), 1);
   EXPECT_STREQ(shortPath, "ppppppp");
+}
+
+TEST_F(EditorBase, DisplayElementsTakeTheirImagesAndAreas) {
+  const int32_t h = getBitmap(101)->getHeight();
+  editor->openWith(
+      "<ui><CMovieBitmap background=101 width=10 height=4 tag=kGUISetup/>"
+      "<CAutoAnimation background=101 width=10 height=4/>"
+      "<CAutoAnimation2 heightofoneimage=6 subpixmaps=5 width=10 height=4/>"
+      "<CSplashScreen background=101 dleft=50 dright=10 dtop=5 dbottom=40 width=10 height=10/>"
+      "<CVuMeter on=101 off=101 nbled=12 style=1 width=10 height=40 tag=kGUISetup/>"
+      "<CParamDisplay style=32 width=20 height=10 tag=kGUISetup/></ui>");
+  ASSERT_EQ(editor->getControlCount(), 6);
+  auto* movie = dynamic_cast<CMovieBitmap*>(editor->getControl(0));
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(movie->getNumSubPixmaps(), h / 4);
+  EXPECT_EQ(movie->getHeightOfOneImage(), 4);
+  EXPECT_EQ(movie->getTag(), tagNumberOf("kGUISetup"));
+  auto* animation = dynamic_cast<CAutoAnimation*>(editor->getControl(1));
+  ASSERT_NE(animation, nullptr);
+  EXPECT_EQ(animation->getAnimationRange(), int64_t(4) * (h / 4));
+  EXPECT_FALSE(animation->isWindowOpened());
+  EXPECT_EQ(dynamic_cast<CAutoAnimation*>(editor->getControl(2))->getAnimationRange(), 30);
+  auto* splash = dynamic_cast<CSplashScreen*>(editor->getControl(3));
+  ASSERT_NE(splash, nullptr);
+  EXPECT_EQ(splash->getSplashRect(), CRect(10, 5, 50, 40));
+  auto* meter = dynamic_cast<CVuMeter*>(editor->getControl(4));
+  ASSERT_NE(meter, nullptr);
+  EXPECT_EQ(meter->getNbLed(), 12);
+  EXPECT_EQ(meter->getStyle(), 1);
+  EXPECT_NE(meter->getOnBitmap(), nullptr);
+  EXPECT_EQ(meter->getListener(), nullptr);
+  EXPECT_NE(meter->getTag(), tagNumberOf("kGUISetup")) << "a meter takes no tag";
+  auto* display = dynamic_cast<CParamDisplay*>(editor->getControl(5));
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->getStyle(), 32);
+  EXPECT_EQ(display->getListener(), nullptr);
 }
 
 TEST(EditorLifetime, TheLastEditorReleasesTheCachesAndClosesWhatIsOpen) {

@@ -2,9 +2,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "platform/gui/CButtons.h"
+#include "platform/gui/CDisplays.h"
 #include "platform/gui/CKnob.h"
 #include "platform/gui/COptionMenu.h"
+#include "platform/gui/CParamDisplay.h"
 #include "platform/gui/CSlider.h"
 #include "platform/gui/CSwitches.h"
 #include "platform/gui/CTextEdit.h"
@@ -78,15 +82,19 @@ int32_t imagesAlong(const CBitmap* background, CCoord backgroundSide, CCoord ima
   return backgroundSide / imageSide;
 }
 
+// Sub-images of a vertical strip whose images are as high as the rectangle.
+int32_t imagesDown(const KitElementInputs& in, const CBitmap* background) {
+  return imagesAlong(background, background != nullptr ? background->getHeight() : 0, in.rect.height());
+}
+
 CView* buildKnob(const KitElementInputs& in) {
   return new CKnob(in.rect, in.listener, in.tag, bitmap(in, "background"), bitmap(in, "handle"), in.offset);
 }
 
 CView* buildAnimKnob(const KitElementInputs& in) {
   CDIB* background = bitmap(in, "background");
-  const CCoord image = in.rect.height();
-  const int32_t images = imagesAlong(background, background != nullptr ? background->getHeight() : 0, image);
-  auto* knob = new CAnimKnob(in.rect, in.listener, in.tag, images, image, background, in.offset);
+  auto* knob = new CAnimKnob(in.rect, in.listener, in.tag, imagesDown(in, background), in.rect.height(),
+                             background, in.offset);
   knob->setInverseBitmap(false);
   return knob;
 }
@@ -103,9 +111,9 @@ CView* buildAnimKnob2(const KitElementInputs& in) {
 
 CView* buildVerticalSwitch(const KitElementInputs& in) {
   CDIB* background = bitmap(in, "background");
-  const CCoord image = in.rect.height();
-  const int32_t images = imagesAlong(background, background != nullptr ? background->getHeight() : 0, image);
-  return new CVerticalSwitch(in.rect, in.listener, in.tag, images, image, images, background, in.offset);
+  const int32_t images = imagesDown(in, background);
+  return new CVerticalSwitch(in.rect, in.listener, in.tag, images, in.rect.height(), images, background,
+                             in.offset);
 }
 
 CView* buildVerticalSwitch2(const KitElementInputs& in) {
@@ -135,6 +143,44 @@ CView* buildRockerSwitch(const KitElementInputs& in) {
 CView* buildRockerSwitch2(const KitElementInputs& in) {
   return new CRockerSwitch(in.rect, in.listener, in.tag, number(in, "heightofoneimage"),
                            bitmap(in, "background"), in.offset, number(in, "style"));
+}
+
+CView* buildMovieBitmap(const KitElementInputs& in) {
+  CDIB* background = bitmap(in, "background");
+  return new CMovieBitmap(in.rect, in.listener, in.tag, imagesDown(in, background), in.rect.height(),
+                          background, in.offset);
+}
+
+CView* buildMovieBitmap2(const KitElementInputs& in) {
+  return new CMovieBitmap(in.rect, in.listener, in.tag, number(in, "subpixmaps"),
+                          number(in, "heightofoneimage"), bitmap(in, "background"), in.offset);
+}
+
+// The animation's range is its image height times its sub-images; it starts stopped.
+CView* buildAutoAnimation(const KitElementInputs& in) {
+  CDIB* background = bitmap(in, "background");
+  return new CAutoAnimation(in.rect, in.listener, in.tag, imagesDown(in, background), in.rect.height(),
+                            background, in.offset);
+}
+
+CView* buildAutoAnimation2(const KitElementInputs& in) {
+  return new CAutoAnimation(in.rect, in.listener, in.tag, number(in, "subpixmaps"),
+                            number(in, "heightofoneimage"), bitmap(in, "background"), in.offset);
+}
+
+CView* buildParamDisplay(const KitElementInputs& in) {
+  return new CParamDisplay(in.rect, bitmap(in, "background"), number(in, "style"));
+}
+
+CView* buildSplashScreen(const KitElementInputs& in) {
+  const int32_t l = number(in, "dleft"), t = number(in, "dtop"), r = number(in, "dright"),
+                b = number(in, "dbottom");
+  const CRect shown(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
+  return new CSplashScreen(in.rect, in.listener, in.tag, bitmap(in, "background"), shown, in.offset);
+}
+
+CView* buildVuMeter(const KitElementInputs& in) {
+  return new CVuMeter(in.rect, bitmap(in, "on"), bitmap(in, "off"), number(in, "nbled"), number(in, "style"));
 }
 
 // The sliders: the "minpos" / "maxpos" form, or with "2" the handle offset and "rangehandle" form; the
@@ -169,6 +215,7 @@ CView* buildHorizontalSlider2(const KitElementInputs& in) {
 const KitElement kElements[] = {
     {"CGViewContainer", buildGViewContainer},
     {"COnOffButton", buildOnOffButton},
+    {"CParamDisplay", buildParamDisplay},
     {"CTextLabel", buildTextLabel},
     {"CTextEdit", buildTextEdit},
     {"COptionMenu", buildOptionMenu},
@@ -181,9 +228,13 @@ const KitElement kElements[] = {
     {"CHorizontalSwitch2", buildHorizontalSwitch2},
     {"CRockerSwitch", buildRockerSwitch},
     {"CRockerSwitch2", buildRockerSwitch2},
+    {"CMovieBitmap", buildMovieBitmap},
+    {"CMovieBitmap2", buildMovieBitmap2},
     {"CMovieButton", buildMovieButton},
     {"CMovieButton2", buildMovieButton2},
     {"CKickButton", buildKickButton},
+    {"CAutoAnimation", buildAutoAnimation},
+    {"CAutoAnimation2", buildAutoAnimation2},
     {"CSlider", buildSlider},
     {"CSlider2", buildSlider2},
     {"CVerticalSlider", buildVerticalSlider},
@@ -191,6 +242,8 @@ const KitElement kElements[] = {
     {"CHorizontalSlider", buildHorizontalSlider},
     {"CHorizontalSlider2", buildHorizontalSlider2},
     {"CKickButton2", buildKickButton2},
+    {"CSplashScreen", buildSplashScreen},
+    {"CVuMeter", buildVuMeter},
     {nullptr, nullptr},
 };
 
