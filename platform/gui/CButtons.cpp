@@ -35,8 +35,7 @@ void CKickButton::draw(CDrawContext* context) {
 
 CMouseEventResult CKickButton::onMouseDown(CPoint& where, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
-  tracking = true;
-  beginEdit();
+  beginTracking();
   setValueFromUser(size.pointInside(where) ? vmax : vmin);
   return kMouseEventHandled;
 }
@@ -47,10 +46,8 @@ CMouseEventResult CKickButton::onMouseMoved(CPoint& where, const CButtonState&) 
 }
 
 CMouseEventResult CKickButton::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  setValueFromUser(vmin);
-  endEdit();
+  if (tracking) setValueFromUser(vmin);
+  endTracking();
   return kMouseEventHandled;
 }
 
@@ -83,9 +80,8 @@ void CMovieButton::draw(CDrawContext* context) {
 
 CMouseEventResult CMovieButton::onMouseDown(CPoint& where, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
-  tracking = true;
   entryValue = value;
-  beginEdit();
+  beginTracking();
   return onMouseMoved(where, buttons);
 }
 
@@ -97,9 +93,7 @@ CMouseEventResult CMovieButton::onMouseMoved(CPoint& where, const CButtonState&)
 }
 
 CMouseEventResult CMovieButton::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  endEdit();
+  endTracking();
   return kMouseEventHandled;
 }
 

@@ -57,9 +57,7 @@ CKnob::CKnob(const CKnob& other)
   setHandleBitmap(other.handle);
 }
 
-CKnob::~CKnob() {
-  assignBitmap(handle, nullptr);
-}
+CKnob::~CKnob() { assignBitmap(handle, nullptr); }
 
 void CKnob::setHandleBitmap(CBitmap* bitmap) {
   if (bitmap == handle) return;
@@ -113,8 +111,7 @@ void CKnob::drawHandle(CDrawContext* context) {
 CMouseEventResult CKnob::onMouseDown(CPoint& where, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
   if (checkDefaultValue(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-  beginEdit();
-  tracking = true;
+  beginTracking();
   fine = (buttons & kShift) != 0;
   anchor = lastPoint = where;
   anchorValue = value;
@@ -160,9 +157,7 @@ CMouseEventResult CKnob::onMouseMoved(CPoint& where, const CButtonState& buttons
 }
 
 CMouseEventResult CKnob::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  endEdit();
+  endTracking();
   return kMouseEventHandled;
 }
 

@@ -82,7 +82,6 @@ class CKnob : public CControl {
   CColor colorShadowHandle = MakeCColor(40, 40, 40);
 
   // The drag: where and at which value the current stretch began, and whether it is fine.
-  bool tracking = false;
   bool fine = false;
   CPoint anchor;
   CPoint lastPoint;

@@ -60,9 +60,7 @@ CSlider::CSlider(const CSlider& other)
   setHandle(other.handle);
 }
 
-CSlider::~CSlider() {
-  assignBitmap(handle, nullptr);
-}
+CSlider::~CSlider() { assignBitmap(handle, nullptr); }
 
 void CSlider::setHandle(CBitmap* bitmap) {
   if (bitmap == handle) return;
@@ -101,8 +99,7 @@ CMouseEventResult CSlider::onMouseDown(CPoint& where, const CButtonState& button
   const CRect h = handleRect();
   const bool onHandle = h.pointInside(where);
   if (!freeClick && !onHandle) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-  beginEdit();
-  tracking = true;
+  beginTracking();
   fine = (buttons & kShift) != 0;
   anchor = lastPoint = where;
   anchorValue = value;
@@ -142,9 +139,7 @@ CMouseEventResult CSlider::onMouseMoved(CPoint& where, const CButtonState& butto
 }
 
 CMouseEventResult CSlider::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  endEdit();
+  endTracking();
   return kMouseEventHandled;
 }
 

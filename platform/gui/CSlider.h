@@ -102,7 +102,6 @@ class CSlider : public CControl {
   float zoomFactor = 10.f;
 
   // The drag: the grab point inside the handle, and for fine stretches where and at which value they began.
-  bool tracking = false;
   bool fine = false;
   CPoint grab;
   CPoint anchor;

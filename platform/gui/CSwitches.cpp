@@ -45,8 +45,7 @@ void CSwitchBase::selectAt(const CPoint& where) {
 CMouseEventResult CSwitchBase::onMouseDown(CPoint& where, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
   if (positions <= 0 || size.isEmpty()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-  tracking = true;
-  beginEdit();
+  beginTracking();
   selectAt(where);
   return kMouseEventHandled;
 }
@@ -57,9 +56,7 @@ CMouseEventResult CSwitchBase::onMouseMoved(CPoint& where, const CButtonState& b
 }
 
 CMouseEventResult CSwitchBase::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  endEdit();
+  endTracking();
   return kMouseEventHandled;
 }
 
@@ -119,8 +116,7 @@ float CRockerSwitch::valueAt(const CPoint& where) const {
 
 CMouseEventResult CRockerSwitch::onMouseDown(CPoint& where, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
-  tracking = true;
-  beginEdit();
+  beginTracking();
   setValueFromUser(valueAt(where));
   return kMouseEventHandled;
 }
@@ -131,10 +127,8 @@ CMouseEventResult CRockerSwitch::onMouseMoved(CPoint& where, const CButtonState&
 }
 
 CMouseEventResult CRockerSwitch::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  setValueFromUser(restValue());
-  endEdit();
+  if (tracking) setValueFromUser(restValue());
+  endTracking();
   return kMouseEventHandled;
 }
 

@@ -49,7 +49,6 @@ class CSwitchBase : public CControl, public IMultiBitmapControl {
 
   int32_t positions = 0;
   bool across = false;
-  bool tracking = false;
 };
 
 class CVerticalSwitch : public CSwitchBase {
@@ -97,7 +96,6 @@ class CRockerSwitch : public CControl, public IMultiBitmapControl {
   float valueAt(const CPoint& where) const;
 
   int32_t style = kHorizontal;
-  bool tracking = false;
 };
 
 }  // namespace VSTGUI

@@ -12,6 +12,8 @@
 
 #include "platform/gui/CKnob.h"
 #include "platform/gui/CSlider.h"
+#include "platform/vst/AEffGUIEditor.h"
+#include "platform/vst/AudioEffectX.h"
 #include "support/KitHarness.h"
 
 using namespace VSTGUI;
@@ -22,29 +24,6 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
-
-struct Sequence {
-  const char* what;
-  float start;
-  std::vector<InputStep> steps;
-  float value;
-  std::string log;
-};
-
-// Runs each sequence on a fresh control made by `make` (tag in the log), in a frame of 200 x 300.
-template <class Make>
-void runSequences(const std::vector<Sequence>& table, Make make, int32_t knobMode = kLinearMode) {
-  for (const Sequence& s : table) {
-    KitHarness kit(200, 300);
-    kit.editor()->knobMode = knobMode;
-    CControl* c = kit.add(make(kit.listener()));
-    c->setValue(s.start);
-    kit.play(s.steps);
-    EXPECT_FLOAT_EQ(c->getValue(), s.value) << s.what;
-    EXPECT_EQ(kit.listener().summary(), s.log) << s.what;
-    EXPECT_TRUE(kit.gesturesBalanced()) << s.what;
-  }
-}
 
 // A knob of 40 x 40 at (20, 120): centre (40, 140).
 CKnob* makeKnob(CControlListener& l) {
@@ -71,7 +50,7 @@ TEST(Knob, AnglesOfValuesAndValuesOfAngles) {
 }
 
 TEST(Knob, LinearMouseSequences) {
-  runSequences(
+  checkSequences(
       {
           {"drag up 20",
            0.5f,
@@ -141,7 +120,7 @@ TEST(Knob, LinearMouseSequences) {
 }
 
 TEST(Knob, CircularMouseSequences) {
-  runSequences(
+  checkSequences(
       {
           {"press at the top", 0.f, {press(40, 121), release(40, 121)}, 0.5f, "begin 9 9=0.5 end 9"},
           {"round to the right",
@@ -155,11 +134,11 @@ TEST(Knob, CircularMouseSequences) {
            0.f,
            "begin 9 9=0.5 9=1 9=0 end 9"},
       },
-      makeKnob, kCircularMode);
+      makeKnob, 200, 300, kCircularMode);
 }
 
 TEST(Knob, RelativeCircularMouseSequences) {
-  runSequences(
+  checkSequences(
       {
           {"a quarter turn clockwise",
            0.f,
@@ -177,7 +156,59 @@ TEST(Knob, RelativeCircularMouseSequences) {
            0.5f - 1.f / 3,
            "begin 9 9=0.166667 end 9"},
       },
-      makeKnob, kRelativCircularMode);
+      makeKnob, 200, 300, kRelativCircularMode);
+}
+
+namespace {
+
+std::intptr_t silentHost(EffectRecord*, std::int32_t, std::int32_t, std::intptr_t, void*, float) { return 0; }
+
+class KnobEffect : public AudioEffectX {
+ public:
+  KnobEffect() : AudioEffectX(silentHost, 1, 2) {}
+};
+
+// An editor of the effect base with one knob of 40 x 40 at (30, 30) in a headless frame.
+class KnobEditor : public AEffGUIEditor {
+ public:
+  explicit KnobEditor(AudioEffect* effect) : AEffGUIEditor(effect) {
+    rect.right = 100;
+    rect.bottom = 100;
+  }
+  ~KnobEditor() override { close(); }
+  bool open(void* parent) override {
+    AEffGUIEditor::open(parent);
+    frame = new CFrame(CRect(0, 0, 100, 100), parent, this);
+    knob = new CKnob(CRect(30, 30, 70, 70), nullptr, 1, nullptr, nullptr);
+    frame->addView(knob);
+    return true;
+  }
+  void close() override {
+    delete frame;
+    frame = nullptr;
+    AEffGUIEditor::close();
+  }
+  CKnob* knob = nullptr;
+};
+
+}  // namespace
+
+TEST(Knob, FollowsTheEditorsKnobMode) {
+  const std::int32_t saved = AEffGUIEditor::knobMode;
+  KnobEffect effect;
+  auto* editor = new KnobEditor(&effect);
+  editor->open(nullptr);
+  HeadlessWindow* window = HeadlessWindow::of(editor->getFrame());
+  editor->setKnobMode(kCircularMode);
+  window->mouseDown(50, 31);
+  window->mouseUp(50, 31);
+  EXPECT_FLOAT_EQ(editor->knob->getValue(), 0.5f) << "circular: the angle of the press";
+  editor->setKnobMode(kLinearMode);
+  window->mouseDown(60, 60);
+  window->mouseMove(60, 40, kLButton);
+  window->mouseUp(60, 40);
+  EXPECT_FLOAT_EQ(editor->knob->getValue(), 0.6f) << "linear: 20 pixels up";
+  AEffGUIEditor::knobMode = saved;
 }
 
 TEST(Knob, HandlePointFollowsTheValue) {
@@ -322,7 +353,7 @@ TEST(Slider, HandlePlacesAndValuesOfPlaces) {
 }
 
 TEST(Slider, HorizontalMouseSequences) {
-  runSequences(
+  checkSequences(
       {
           {"free click centres the handle",
            0.f,
@@ -377,7 +408,7 @@ TEST(Slider, HorizontalMouseSequences) {
 }
 
 TEST(Slider, WithoutFreeClickOnlyTheHandleDrags) {
-  runSequences(
+  checkSequences(
       {
           {"off the handle: nothing", 0.f, {press(60, 20), moveTo(80, 20), release(80, 20)}, 0.f, ""},
           {"on the handle",
@@ -395,7 +426,7 @@ TEST(Slider, WithoutFreeClickOnlyTheHandleDrags) {
 }
 
 TEST(Slider, VerticalMouseSequences) {
-  runSequences(
+  checkSequences(
       {
           {"free click", 0.f, {press(20, 90), release(20, 90)}, 0.5f, "begin 4 4=0.5 end 4"},
           {"drag the handle up",
