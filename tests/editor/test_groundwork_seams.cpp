@@ -52,8 +52,9 @@ TEST(ResourceSeam, ReplacesOrHidesOneResourceForItsScope) {
           c.bytes ? std::make_unique<ScopedResourceOverride>(c.seamName, c.seamType, *c.bytes)
                   : std::make_unique<ScopedResourceOverride>(c.seamName, c.seamType, kHiddenResource);
       EXPECT_EQ(lookUp(c.lookUpName, c.lookUpType), c.bytes);
-      if (const ResourceEntry* entry = findResource(c.lookUpName, c.lookUpType))
+      if (const ResourceEntry* entry = findResource(c.lookUpName, c.lookUpType)) {
         EXPECT_EQ(static_cast<const char*>(loadResource(entry))[sizeofResource(entry)], '\0');
+      }
       // Another resource is left alone.
       EXPECT_EQ(lookUp("KITFONTLICENSE", "txt").has_value(), true);
     }
