@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 extern const ResourceEntry kResourceTable[];
@@ -55,21 +56,23 @@ int numberOfSeamName(const std::string& name) {
 }  // namespace
 
 ScopedResourceOverride::ScopedResourceOverride(const char* name, const char* type, std::string bytes)
+    : ScopedResourceOverride(name, type, std::move(bytes), false) {}
+
+ScopedResourceOverride::ScopedResourceOverride(const char* name, const char* type, HiddenResource)
+    : ScopedResourceOverride(name, type, std::string(), true) {}
+
+ScopedResourceOverride::ScopedResourceOverride(const char* name, const char* type, std::string bytes,
+                                               bool hidden)
     : name_(name ? name : ""),
       type_(type ? type : ""),
       bytes_(std::move(bytes)),
       number_(numberOfSeamName(name_)),
-      hidden_(false),
+      hidden_(hidden),
       entry_{type_.c_str(), name_.c_str(), number_, reinterpret_cast<const unsigned char*>(bytes_.c_str()),
              bytes_.size()} {
   std::lock_guard<std::mutex> lock(gOverrideMutex);
   gOverrides.push_back(this);
   gOverrideCount.fetch_add(1, std::memory_order_release);
-}
-
-ScopedResourceOverride::ScopedResourceOverride(const char* name, const char* type, HiddenResource)
-    : ScopedResourceOverride(name, type, std::string()) {
-  hidden_ = true;
 }
 
 ScopedResourceOverride::~ScopedResourceOverride() {

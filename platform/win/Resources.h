@@ -48,6 +48,8 @@ class ScopedResourceOverride {
   const ResourceEntry* entry() const { return hidden_ ? nullptr : &entry_; }
 
  private:
+  ScopedResourceOverride(const char* name, const char* type, std::string bytes, bool hidden);
+
   std::string name_;
   std::string type_;
   std::string bytes_;  // std::string keeps the NUL after the bytes that the table promises

@@ -132,6 +132,14 @@ TEST_F(EditorHarnessTest, AScriptedSaveDialogAnswersItsPathAndRecordsTheRequest)
   EXPECT_STREQ(path, "");
 }
 
+TEST_F(EditorHarnessTest, APngOfTheEditorsFrameGoesUnderTheTestFolder) {
+  harness.pump(10);
+  const std::filesystem::path png = harness.kit().writePng("editor/harness-small.png");
+  ASSERT_FALSE(png.empty());
+  EXPECT_EQ(png.parent_path().parent_path(), testsupport::testTmpDir());
+  EXPECT_GT(std::filesystem::file_size(png), 0u);
+}
+
 TEST(EditorHarnessBank, TheDefaultBankIsWrittenUnlessOnAFirstRun) {
   for (const bool firstRun : {false, true}) {
     SCOPED_TRACE(firstRun ? "first run" : "later run");

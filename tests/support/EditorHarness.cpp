@@ -43,9 +43,9 @@ EditorHarness::EditorHarness(Options options)
 }
 
 EditorHarness::~EditorHarness() {
+  kit_.drive(nullptr);
   for (auto& e : effects_)
     if (AEffEditor* ed = e->getEditor()) ed->close();
-  kit_.drive(nullptr);
   effects_.clear();
   registerPlugEditorFactory(previousFactory_);
   UiLoop::get().setClock(previousClock_);
