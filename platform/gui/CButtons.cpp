@@ -20,11 +20,7 @@ CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t 
 
 CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord imageHeight,
                          CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = 2;
-  this->offset = offset;
-}
+    : CControl(size, listener, tag, background), IMultiBitmapControl(imageHeight, 2, offset) {}
 
 CKickButton::CKickButton(const CKickButton& other) : CControl(other), IMultiBitmapControl(other) {}
 
@@ -65,11 +61,7 @@ CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_
 
 CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord imageHeight,
                            CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = 2;
-  this->offset = offset;
-}
+    : CControl(size, listener, tag, background), IMultiBitmapControl(imageHeight, 2, offset) {}
 
 CMovieButton::CMovieButton(const CMovieButton& other) : CControl(other), IMultiBitmapControl(other) {}
 
@@ -107,10 +99,9 @@ CView* CMovieButton::newCopy() const { return new CMovieButton(*this); }
 
 COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                            int32_t style)
-    : CControl(size, listener, tag, background), style(style) {
-  heightOfOneImage = size.height();
-  subPixmaps = 2;
-}
+    : CControl(size, listener, tag, background),
+      IMultiBitmapControl(size.height(), 2, CPoint(0, 0)),
+      style(style) {}
 
 COnOffButton::COnOffButton(const COnOffButton& other)
     : CControl(other), IMultiBitmapControl(other), style(other.style) {}

@@ -164,6 +164,11 @@ CMouseEventResult CKnob::onMouseUp(CPoint&, const CButtonState&) {
 bool CKnob::onWheel(const CPoint&, const float& distance, const CButtonState&) {
   if (!getMouseEnabled()) return false;
   wheelStep(distance);
+  // A turn during a drag (a frame may deliver one) stays: the drag goes on from the new value.
+  if (tracking) {
+    anchor = lastPoint;
+    anchorValue = value;
+  }
   return true;
 }
 
@@ -182,11 +187,8 @@ CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag,
 
 CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag, int32_t images,
                      CCoord imageHeight, CBitmap* background, const CPoint& offset)
-    : CKnob(size, listener, tag, background, nullptr, offset) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = images;
-  IMultiBitmapControl::offset = offset;
-}
+    : CKnob(size, listener, tag, background, nullptr, offset),
+      IMultiBitmapControl(imageHeight, images, offset) {}
 
 CAnimKnob::CAnimKnob(const CAnimKnob& other)
     : CKnob(other), IMultiBitmapControl(other), inverseBitmap(other.inverseBitmap) {}

@@ -146,6 +146,12 @@ CMouseEventResult CSlider::onMouseUp(CPoint&, const CButtonState&) {
 bool CSlider::onWheel(const CPoint&, const float& distance, const CButtonState&) {
   if (!getMouseEnabled()) return false;
   wheelStep(distance);
+  // A turn during a drag (a frame may deliver one) stays: the drag goes on from where the handle now is.
+  if (tracking) {
+    anchor = lastPoint;
+    anchorValue = value;
+    grab = lastPoint - handleRect().getTopLeft();
+  }
   return true;
 }
 

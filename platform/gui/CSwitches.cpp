@@ -24,11 +24,10 @@ int32_t switchPositionAt(CCoord coordinate, CCoord start, CCoord length, int32_t
 CSwitchBase::CSwitchBase(const CRect& size, CControlListener* listener, int32_t tag, int32_t images,
                          CCoord imageHeight, int32_t positions, CBitmap* background, const CPoint& offset,
                          bool across)
-    : CControl(size, listener, tag, background), positions(positions), across(across) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = images;
-  this->offset = offset;
-}
+    : CControl(size, listener, tag, background),
+      IMultiBitmapControl(imageHeight, images, offset),
+      positions(positions),
+      across(across) {}
 
 void CSwitchBase::draw(CDrawContext* context) {
   drawImage(context, background, size, subImageIndex(value, vmin, vmax, subPixmaps), across);
@@ -96,10 +95,7 @@ CRockerSwitch::CRockerSwitch(const CRect& size, CControlListener* listener, int3
 
 CRockerSwitch::CRockerSwitch(const CRect& size, CControlListener* listener, int32_t tag, CCoord imageHeight,
                              CBitmap* background, const CPoint& offset, int32_t style)
-    : CControl(size, listener, tag, background), style(style) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = 3;
-  this->offset = offset;
+    : CControl(size, listener, tag, background), IMultiBitmapControl(imageHeight, 3, offset), style(style) {
   value = restValue();
 }
 

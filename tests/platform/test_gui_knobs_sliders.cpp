@@ -236,6 +236,22 @@ TEST(Knob, DrawsTheHandleLineFromTheCentre) {
   EXPECT_EQ(kit.pixel(28, 28), opaque(0xFFFFFF)) << "lower right";
 }
 
+TEST(Knob, DrawsTheBackgroundFromItsOffsetAndTheHandleBitmapOnTheCircle) {
+  KitHarness kit(100, 100);
+  CBitmap* back = makeStripBitmap(41, 41, {0x101010, 0x203040});
+  CBitmap* handle = makeStripBitmap(5, 5, {0xFFFFFF});
+  auto* k = kit.add(new CKnob(CRect(0, 0, 41, 41), nullptr, 1, back, handle, CPoint(0, 41)));
+  back->forget();
+  handle->forget();
+  k->setValue(0.5f);
+  kit.pump();
+  EXPECT_EQ(kit.pixel(2, 2), opaque(0x203040)) << "background from the offset";
+  EXPECT_EQ(k->handlePoint(), CPoint(20, 5)) << "radius 20 - inset 3 - half the handle";
+  EXPECT_EQ(kit.pixel(18, 3), opaque(0xFFFFFF));
+  EXPECT_EQ(kit.pixel(22, 7), opaque(0xFFFFFF));
+  EXPECT_EQ(kit.pixel(23, 8), opaque(0x203040));
+}
+
 TEST(AnimKnob, ImageChosenPerValue) {
   const std::vector<uint32_t> colours = {0x100000, 0x200000, 0x300000, 0x400000, 0x500000};
   struct Case {
@@ -489,6 +505,10 @@ TEST(Slider, BothFormsAndDirectionBits) {
   EXPECT_EQ(vertical.getOffsetHandle(), CPoint(0, 5));
   EXPECT_EQ(vertical.getRangeHandle(), 80);
   EXPECT_TRUE(vertical.geometry().vertical) << "the class's own direction wins over the layout's style";
+  vertical.setValue(0.f);
+  EXPECT_EQ(vertical.handleRect().top, 125) << "value 0 at the maximum position";
+  vertical.setValue(1.f);
+  EXPECT_EQ(vertical.handleRect().top, 45) << "the maximum at the minimum position";
   EXPECT_EQ(vertical.getStyle() & 64, 64) << "other bits are kept";
   CHorizontalSlider horizontal(CRect(0, 0, 100, 20), nullptr, 1, CPoint(0, 0), 90, nullptr, nullptr,
                                CPoint(0, 0), kVertical);
@@ -514,4 +534,52 @@ TEST(Slider, NoTravelAndNoHandleNeverDivideByZero) {
   EXPECT_EQ(kit.listener().summary(), "begin 1 end 1 begin 1 end 1");
   EXPECT_TRUE(kit.gesturesBalanced());
   kit.pump();
+}
+
+TEST(KnobsAndSliders, CopiesHoldTheirOwnHandleReferences) {
+  CBitmap* handle = makeStripBitmap(6, 6, {0xFFFFFF});
+  auto* knob = new CKnob(CRect(0, 0, 40, 40), nullptr, 1, nullptr, handle);
+  auto* slider = new CSlider(CRect(0, 0, 100, 20), nullptr, 2, CPoint(0, 0), 90, handle, nullptr);
+  auto* anim = new CAnimKnob(CRect(0, 0, 20, 20), nullptr, 3, 4, 20, nullptr);
+  anim->setInverseBitmap(true);
+  handle->forget();
+  CView* copies[] = {knob->newCopy(), slider->newCopy(), anim->newCopy()};
+  knob->forget();
+  slider->forget();
+  anim->forget();
+  EXPECT_EQ(dynamic_cast<CKnob*>(copies[0])->getHandleBitmap()->getWidth(), 6);
+  EXPECT_EQ(dynamic_cast<CSlider*>(copies[1])->getHandle()->getWidth(), 6);
+  EXPECT_EQ(dynamic_cast<CSlider*>(copies[1])->getRangeHandle(), 90);
+  auto* animCopy = dynamic_cast<CAnimKnob*>(copies[2]);
+  ASSERT_NE(animCopy, nullptr);
+  EXPECT_TRUE(animCopy->getInverseBitmap());
+  EXPECT_EQ(animCopy->getNumSubPixmaps(), 4);
+  EXPECT_TRUE(animCopy->isTypeOf("CKnob"));
+  for (CView* c : copies) c->forget();
+}
+
+TEST(KnobsAndSliders, WheelDuringADragIsKeptByTheRestOfTheDrag) {
+  // The kit's frame holds the wheel back during a drag; a frame that delivers it calls the view directly.
+  KitHarness kit(200, 300);
+  CKnob* knob = makeKnob(kit.listener());
+  CSlider* slider = makeHorizontal(kit.listener());
+  kit.add(knob);
+  kit.add(slider);
+  knob->setValue(0.5f);
+  kit.down(40, 140);
+  kit.move(40, 120, kLButton);                    // 0.6
+  knob->onWheel(CPoint(40, 120), 1.f, kLButton);  // 0.7
+  kit.move(40, 100, kLButton);                    // 20 more pixels: 0.8
+  kit.up(40, 100);
+  EXPECT_FLOAT_EQ(knob->getValue(), 0.8f);
+
+  kit.down(15, 20);                                // on the handle at 10..19, grabbed 5 pixels in
+  kit.move(60, 20, kLButton);                      // 0.5
+  slider->onWheel(CPoint(60, 20), 1.f, kLButton);  // 0.6: the handle moves to 64
+  kit.move(69, 20, kLButton);                      // 9 more pixels: 0.7
+  kit.up(69, 20);
+  EXPECT_FLOAT_EQ(slider->getValue(), 0.7f);
+  EXPECT_TRUE(kit.gesturesBalanced());
+  EXPECT_EQ(kit.listener().summary(),
+            "begin 9 9=0.6 begin 9 9=0.7 end 9 9=0.8 end 9 begin 3 3=0.5 begin 3 3=0.6 end 3 3=0.7 end 3");
 }
