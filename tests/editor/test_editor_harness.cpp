@@ -167,6 +167,25 @@ TEST(EditorHarnessEffects, EachEffectHasTheChannelsAskedAndItsOwnEditor) {
   EXPECT_EQ(&harness.frame(), static_cast<AEffGUIEditor*>(harness.editor(0))->getFrame());
 }
 
+// Stands for another library's editor factory, such as the interim one the plug-in's entry registers.
+class OtherEditor : public VGEditor {
+ public:
+  using VGEditor::VGEditor;
+};
+std::unique_ptr<AEffEditor> makeOtherEditor(Plug& effect) { return std::make_unique<OtherEditor>(&effect); }
+
+TEST(EditorHarnessEffects, AFactoryRegisteredMeanwhileNeitherMakesItsEditorsNorOutlivesIt) {
+  registerPlugEditorFactory(&makeOtherEditor);
+  {
+    EditorHarness harness(smallEditor());
+    registerPlugEditorFactory(&makeOtherEditor);
+    harness.addEffect();
+    EXPECT_NE(dynamic_cast<SmallEditor*>(harness.editor()), nullptr);
+  }
+  EXPECT_EQ(plugEditorFactory(), &makeOtherEditor);
+  registerPlugEditorFactory(nullptr);
+}
+
 TEST(EditorHarnessEffects, WithoutAnEditorMakerEffectsHaveNoEditor) {
   EditorHarness harness;
   harness.addEffect();
