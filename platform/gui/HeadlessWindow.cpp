@@ -8,6 +8,13 @@ HeadlessWindow* HeadlessWindow::of(CFrame* frame) {
   return frame != nullptr ? dynamic_cast<HeadlessWindow*>(frame->getPlatformWindow()) : nullptr;
 }
 
+void HeadlessWindow::frameDrawn() {
+  if (present_ == nullptr || frame_->getSurface() == nullptr) return;
+  CRect r;
+  frame_->getSize(&r);
+  present_(presentUser_, frame_->getSurface(), r.width(), r.height(), frame_->getSurfaceStride());
+}
+
 bool HeadlessWindow::writePng(const std::string& path) const {
   CRect r;
   frame_->getSize(&r);

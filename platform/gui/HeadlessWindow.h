@@ -11,12 +11,19 @@ namespace VSTGUI {
 
 class HeadlessWindow : public PlatformWindow {
  public:
-  explicit HeadlessWindow(CFrame* frame) : frame_(frame) {}
+  explicit HeadlessWindow(CFrame* frame, const PlatformParent* parent = nullptr) : frame_(frame) {
+    if (parent != nullptr) {
+      present_ = parent->present;
+      presentUser_ = parent->presentUser;
+    }
+  }
   const char* kind() const override { return "headless"; }
   bool isOpen() const override { return true; }
   void setSize(CCoord, CCoord) override {}
   void present(const CRect& rect) override { presented_.push_back(rect); }
   void pumpEvents() override {}
+  // Hands the whole surface to the parent's present callback, when it has one.
+  void frameDrawn() override;
 
   // The frame a headless window shows (null when the frame is not headless).
   static HeadlessWindow* of(CFrame* frame);
@@ -58,6 +65,8 @@ class HeadlessWindow : public PlatformWindow {
  private:
   CFrame* frame_;
   std::vector<CRect> presented_;
+  void (*present_)(void*, const uint8_t*, int32_t, int32_t, int32_t) = nullptr;
+  void* presentUser_ = nullptr;
 };
 
 }  // namespace VSTGUI

@@ -25,6 +25,8 @@ const char* const kUsage =
     "  state save OUT.hvk [--stem S] [--bank FILE] [--program N] [--preset FILE] [--set ...] [--setn ...]\n"
     "  state show FILE               the JSON of a state chunk, preset or bank file\n"
     "  generate OUT [--seconds S] [--rate R] [--channels C]   the demo's test signal\n"
+    "  editor --png OUT.png | --window [--frames N]   the editor, drawn into a PNG or in a window, with\n"
+    "         render's state options (--stem, --bank, --program, --preset, --set, --setn, --bypass)\n"
     "The plug-in library is --plugin PATH, else $HALVORSTINE_PLUGIN, else libhalvorstine.so beside this\n"
     "program.\n";
 

@@ -248,10 +248,13 @@ void EffectControl::driveClockFromRenderedTime() {
   renderedMs_ = kPreRollMs;
   check(calls_->setRenderedTime(handle(), renderedMs_), "the effect's clock");
   // The instance calls back once per 10 ms of rendered audio; the effect's own timer does the rest.
-  instance_.setTimerCallback([this] {
-    renderedMs_ += 10;
-    calls_->setRenderedTime(handle(), renderedMs_);
-  });
+  instance_.setTimerCallback([this] { advanceClockTo(renderedMs_ + 10); });
+}
+
+void EffectControl::advanceClockTo(uint64_t milliseconds) {
+  if (!calls_ || milliseconds < renderedMs_) return;
+  renderedMs_ = milliseconds;
+  calls_->setRenderedTime(handle(), renderedMs_);
 }
 
 }  // namespace cli

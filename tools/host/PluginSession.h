@@ -74,6 +74,9 @@ class EffectControl {
 
   // From now on the effect's clock and idle work follow the rendered audio.
   void driveClockFromRenderedTime();
+  // Moves the effect's clock on to milliseconds (never back), running the idle work that comes due.
+  void advanceClockTo(uint64_t milliseconds);
+  uint64_t clock() const { return renderedMs_; }
 
  private:
   const HalvorstineHostCalls& requireExtension(const std::string& what) const;

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     if (command == "render") return cli::renderCommand(words);
     if (command == "state") return cli::stateCommand(words);
     if (command == "generate") return cli::generateCommand(words);
+    if (command == "editor") return cli::editorCommand(words);
     throw cli::UsageError("unknown command '" + command + "'");
   } catch (const cli::UsageError& e) {
     std::fprintf(stderr, "halvorstine-host: %s\n", e.what());
