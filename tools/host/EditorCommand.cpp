@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -138,6 +139,9 @@ void sizeFromEditor(aaxhost::Instance& instance, HostWindow& window) {
 
 int drawToPng(const Arguments& args, const std::string& outPath) {
   // Made first, so a file that cannot be written is refused before the library loads.
+  std::error_code error;
+  if (std::filesystem::is_directory(outPath, error))
+    throw UsageError("cannot write " + outPath + ": a folder");
   PendingFile pending(outPath);
   Picture picture;
   VSTGUI::PlatformParent parent;
