@@ -8,6 +8,7 @@
 #include "platform/gui/CFrame.h"
 #include "platform/vst/AEffGUIEditor.h"
 #include "platform/vst/AudioEffect.h"
+#include "ui/framework/VGEditor.h"
 
 namespace {
 
@@ -153,12 +154,12 @@ int32_t AAXWrap_GUI::frameCallback(int32_t event, int32_t value) {
   }
 }
 
-void AAXWrap_GUI::setEditorHostCallback(iVSTFrameCallbackInterface* callback) { (void)callback; }
+void AAXWrap_GUI::setEditorHostCallback(iVSTFrameCallbackInterface* callback) {
+  if (auto* editor = dynamic_cast<VGEditor*>(editor_)) editor->setHostCallback(callback);
+}
 
 void AAXWrap_GUI::setEditorHighlight(int32_t index, bool on, int32_t colour) {
-  (void)index;
-  (void)on;
-  (void)colour;
+  if (auto* editor = dynamic_cast<VGEditor*>(editor_)) editor->setHighlight(index, on, colour);
 }
 
 AAX_IEffectGUI* createEffectGUI() { return new AAXWrap_GUI; }
