@@ -13,48 +13,76 @@
 #include "platform/aax/host/AAXHostServices.h"
 #include "platform/gui/HeadlessWindow.h"
 #include "platform/vst/AEffGUIEditor.h"
+#include "ui/framework/ControlBase.h"
+#include "ui/framework/VGEditor.h"
 
 namespace {
 
 using aaxhost::HostViewContainer;
 using aaxhost::UnknownPtr;
 
-// The smallest kit editor: a frame of its rectangle on the parent it is given, and counts.
-class CountingEditor final : public AEffGUIEditor {
+// A control that keeps the mouse-downs that reached it and the highlight it shows.
+class Probe final : public VSTGUI::CControl, public CHighlightControl {
  public:
-  explicit CountingEditor(AudioEffect* effect) : AEffGUIEditor(effect) {
+  Probe(const VSTGUI::CRect& r, VSTGUI::CControlListener* l, int32_t tag) : CControl(r, l, tag) {}
+  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint&, const VSTGUI::CButtonState& buttons) override {
+    downs.push_back(buttons);
+    return VSTGUI::kMouseEventHandled;
+  }
+  VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint&, const VSTGUI::CButtonState&) override {
+    return VSTGUI::kMouseEventHandled;
+  }
+  void draw(VSTGUI::CDrawContext*) override { setDirty(false); }
+  VSTGUI::CView* newCopy() const override { return nullptr; }
+  bool isHighlighted() const { return highlighted; }
+  VSTGUI::CColor colour() const { return highlightColour; }
+  std::vector<VSTGUI::CButtonState> downs;
+};
+
+// The gain's control at (10, 10) and the graph's GUI tag beside it.
+constexpr const char* kLayout =
+    "<ui><Probe tag=kGain x=10 y=10 width=20 height=20/>"
+    "<Probe tag=kGUIEQGraph x=40 y=10 width=20 height=20/></ui>";
+
+// A small editor built from a layout text, with counts of what the adapter asked of it.
+class LayoutEditor final : public VGEditor {
+ public:
+  explicit LayoutEditor(AudioEffect* effect) : VGEditor(effect) {
     rect.right = 200;
     rect.bottom = 100;
   }
-  ~CountingEditor() override { close(); }
   bool open(void* parent) override {
-    AEffGUIEditor::open(parent);
     ++opens;
     parents.push_back(parent);
-    frame = new VSTGUI::CFrame(VSTGUI::CRect(0, 0, rect.right, rect.bottom), parent, this);
+    openLayout(parent, "no layout resource");
+    std::string text = kLayout;
+    buildFromText(text.data(), text.size());
     return true;
   }
   void close() override {
-    if (frame != nullptr) {
-      ++closes;
-      delete std::exchange(frame, nullptr);
-    }
-    AEffGUIEditor::close();
+    if (getFrame() != nullptr) ++closes;
+    VGEditor::close();
   }
   void idle() override {
     ++idles;
-    AEffGUIEditor::idle();
+    VGEditor::idle();
   }
+  VSTGUI::CView* createView(const char* name, const VSTGUI::CRect& r, VSTGUI::CControlListener* listener,
+                            int32_t tag, VSTGUI::CFrame*, const VSTGUI::CPoint&, const VSTGUI::CPoint&,
+                            char**) override {
+    return std::string(name) == "Probe" ? new Probe(r, listener, tag) : nullptr;
+  }
+  Probe* probe(int32_t index) { return dynamic_cast<Probe*>(getControl(index)); }
   int opens = 0, closes = 0, idles = 0;
   std::vector<void*> parents;
 };
 
 }  // namespace
 
-// The description's procedure 0 makes this program's effect, which carries the counting editor.
+// The description's procedure 0 makes this program's effect, which carries the layout editor.
 std::unique_ptr<PlugBaseJSON> createHalvorstineEffect(HostCallback host) {
   auto effect = std::make_unique<AdapterTestEffect>(host);
-  new CountingEditor(effect.get());
+  new LayoutEditor(effect.get());
   return effect;
 }
 
@@ -76,7 +104,7 @@ struct GuiRig {
     parameters->Uninitialize();
   }
   AAXWrap_GUI& adapter() const { return *dynamic_cast<AAXWrap_GUI*>(gui.get()); }
-  CountingEditor& editor() const { return *dynamic_cast<CountingEditor*>(parameters->effect().getEditor()); }
+  LayoutEditor& editor() const { return *dynamic_cast<LayoutEditor*>(parameters->effect().getEditor()); }
   std::string id(int32_t index) const {
     AAX_CString text;
     parameters->GetParameterIDFromIndex(index, &text);
@@ -108,7 +136,7 @@ TEST(GuiAdapter, AnswersForWhatIsMissingBeforeAndAfterItsLife) {
   EXPECT_EQ(size.width, 200);
   EXPECT_EQ(size.height, 100);
   ASSERT_EQ(rig.gui->SetViewContainer(rig.container.get()), AAX_SUCCESS);
-  CountingEditor& editor = rig.editor();
+  LayoutEditor& editor = rig.editor();
   EXPECT_EQ(editor.opens, 1);
 
   // Uninitialize closes the editor and forgets it: the effect that owns it may go now.
@@ -127,7 +155,7 @@ TEST(GuiAdapter, AnswersForWhatIsMissingBeforeAndAfterItsLife) {
 TEST(GuiAdapter, ContainersOpenAndCloseTheEditorOnce) {
   GuiRig rig;
   ASSERT_EQ(rig.gui->Initialize(&rig.controller), AAX_SUCCESS);
-  CountingEditor& editor = rig.editor();
+  LayoutEditor& editor = rig.editor();
   int window = 0;
   auto native = UnknownPtr<HostViewContainer>::adopt(
       new HostViewContainer(AAX_EViewContainerType::NativeWindow, &window));
@@ -194,6 +222,63 @@ TEST(GuiAdapter, ParameterClicksGoToTheHostFirst) {
       EXPECT_EQ(rig.container->mouseCalls[i].modifiers, c.modifiers);
     }
   }
+}
+
+TEST(GuiAdapter, ARightClickTheHostTakesNeverReachesTheControl) {
+  struct Case {
+    const char* what;
+    VSTGUI::CPoint where;
+    AAX_Result hostAnswer;
+    size_t hostCalls;
+    size_t gainDowns, graphDowns;
+  };
+  const Case cases[] = {
+      {"taken by the host", {15, 15}, AAX_SUCCESS, 1, 0, 0},
+      {"declined by the host", {15, 15}, AAX_ERROR_UNSUPPORTED, 2, 1, 0},
+      {"a GUI tag is never offered", {45, 15}, AAX_SUCCESS, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GuiRig rig;
+    ASSERT_EQ(rig.gui->Initialize(&rig.controller), AAX_SUCCESS);
+    rig.container->modifiers = AAX_Modifier_Control;
+    rig.container->mouseDownResult = c.hostAnswer;
+    ASSERT_EQ(rig.gui->SetViewContainer(rig.container.get()), AAX_SUCCESS);
+    VSTGUI::HeadlessWindow* window = VSTGUI::HeadlessWindow::of(rig.editor().getFrame());
+    ASSERT_NE(window, nullptr);
+    window->mouseDown(c.where.h, c.where.v, VSTGUI::kRButton);
+    window->mouseUp(c.where.h, c.where.v, VSTGUI::kRButton);
+    ASSERT_EQ(rig.container->mouseCalls.size(), c.hostCalls);
+    if (c.hostCalls > 0) {
+      EXPECT_EQ(rig.container->mouseCalls[0].id, rig.id(kGain));
+      EXPECT_EQ(rig.container->mouseCalls[0].modifiers, AAX_Modifier_Control | AAX_Modifier_SecondaryButton);
+    }
+    EXPECT_EQ(rig.editor().probe(0)->downs.size(), c.gainDowns);
+    EXPECT_EQ(rig.editor().probe(1)->downs.size(), c.graphDowns);
+  }
+}
+
+TEST(GuiAdapter, HighlightsReachTheControlsOfTheParameterOnly) {
+  GuiRig rig;
+  ASSERT_EQ(rig.gui->Initialize(&rig.controller), AAX_SUCCESS);
+  ASSERT_EQ(rig.gui->SetViewContainer(rig.container.get()), AAX_SUCCESS);
+  LayoutEditor& editor = rig.editor();
+  const std::string gain = rig.id(kGain);
+  EXPECT_EQ(rig.gui->SetControlHighlightInfo(gain.c_str(), true, AAX_EHighlightColor::Green), AAX_SUCCESS);
+  EXPECT_TRUE(editor.probe(0)->isHighlighted());
+  EXPECT_EQ(editor.probe(0)->colour(), VSTGUI::kGreenCColor);
+  // IDs that name no parameter leave every control alone, the untagged ones too.
+  for (const char* id : {"no such id", "", static_cast<const char*>(nullptr)})
+    EXPECT_EQ(rig.gui->SetControlHighlightInfo(id, true, AAX_EHighlightColor::Red), AAX_SUCCESS);
+  EXPECT_FALSE(editor.probe(1)->isHighlighted());
+  EXPECT_EQ(editor.probe(0)->colour(), VSTGUI::kGreenCColor);
+
+  // The highlight survives closing and reopening, until the host turns it off.
+  ASSERT_EQ(rig.gui->SetViewContainer(nullptr), AAX_SUCCESS);
+  ASSERT_EQ(rig.gui->SetViewContainer(rig.container.get()), AAX_SUCCESS);
+  EXPECT_TRUE(editor.probe(0)->isHighlighted());
+  EXPECT_EQ(rig.gui->SetControlHighlightInfo(gain.c_str(), false, AAX_EHighlightColor::Green), AAX_SUCCESS);
+  EXPECT_FALSE(editor.probe(0)->isHighlighted());
 }
 
 TEST(GuiAdapter, AResizeMakesTheContainerTakeTheEditorRectangle) {
