@@ -127,6 +127,25 @@ bool KitHarness::wheel(CCoord x, CCoord y, float distance, CButtonState buttons)
   return window_->wheel(x, y, distance, buttons);
 }
 
+void KitHarness::play(const std::vector<InputStep>& steps) {
+  for (const InputStep& s : steps) {
+    switch (s.kind) {
+      case InputStep::kDown:
+        down(s.x, s.y, s.buttons);
+        break;
+      case InputStep::kMove:
+        move(s.x, s.y, s.buttons);
+        break;
+      case InputStep::kUp:
+        up(s.x, s.y, s.buttons);
+        break;
+      case InputStep::kWheel:
+        wheel(s.x, s.y, s.distance, s.buttons);
+        break;
+    }
+  }
+}
+
 int32_t KitHarness::key(const CKeyCode& code) {
   const int32_t result = window_->keyDown(code);
   window_->keyUp(code);

@@ -97,6 +97,28 @@ class RecordingListener : public VSTGUI::CControlListener {
   std::function<void(VSTGUI::CControl*)> onChanged;
 };
 
+// One step of a scripted mouse sequence, in frame coordinates (see KitHarness::play).
+struct InputStep {
+  enum Kind { kDown, kMove, kUp, kWheel };
+  Kind kind;
+  VSTGUI::CCoord x;
+  VSTGUI::CCoord y;
+  VSTGUI::CButtonState buttons;
+  float distance;
+};
+inline InputStep press(VSTGUI::CCoord x, VSTGUI::CCoord y, VSTGUI::CButtonState b = VSTGUI::kLButton) {
+  return {InputStep::kDown, x, y, b, 0.f};
+}
+inline InputStep moveTo(VSTGUI::CCoord x, VSTGUI::CCoord y, VSTGUI::CButtonState b = VSTGUI::kLButton) {
+  return {InputStep::kMove, x, y, b, 0.f};
+}
+inline InputStep release(VSTGUI::CCoord x, VSTGUI::CCoord y, VSTGUI::CButtonState b = VSTGUI::kLButton) {
+  return {InputStep::kUp, x, y, b, 0.f};
+}
+inline InputStep turn(VSTGUI::CCoord x, VSTGUI::CCoord y, float distance, VSTGUI::CButtonState b = 0) {
+  return {InputStep::kWheel, x, y, b, distance};
+}
+
 class KitHarness {
  public:
   // A headless frame of that size (origin 0, 0) whose editor interface is the recording editor.
@@ -133,6 +155,8 @@ class KitHarness {
   void drag(VSTGUI::CPoint from, VSTGUI::CPoint to, VSTGUI::CButtonState buttons = VSTGUI::kLButton,
             int steps = 4);
   bool wheel(VSTGUI::CCoord x, VSTGUI::CCoord y, float distance, VSTGUI::CButtonState buttons = 0);
+  // Plays a scripted sequence of presses, moves, releases and wheel turns.
+  void play(const std::vector<InputStep>& steps);
   // A key press and its release; answers what the press returned (1 taken, -1 not).
   int32_t key(const VSTGUI::CKeyCode& code);
   int32_t key(int32_t character, uint8_t virt = 0, uint8_t modifier = 0);
