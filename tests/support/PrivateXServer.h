@@ -25,7 +25,8 @@ inline constexpr const char* kXvfb = "/usr/bin/Xvfb";
 // which, so tests running side by side never share one) and stops it again.
 class PrivateXServer {
  public:
-  PrivateXServer() {
+  // screen: Xvfb's WIDTHxHEIGHTxDEPTH; a window must lie wholly on it to be read back.
+  explicit PrivateXServer(const char* screen = "640x480x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
     const pid_t pid = fork();
@@ -39,8 +40,8 @@ class PrivateXServer {
       std::freopen("/dev/null", "w", stdout);
       std::freopen("/dev/null", "w", stderr);
       const std::string fd = std::to_string(fds[1]);
-      execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-            "-noreset", static_cast<char*>(nullptr));
+      execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
