@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gui/GuiTypes.h"
+#include "GenericGridPixels.h"
 #include "support/TestSupport.h"
 #include "ui/framework/BitmapFont.h"
 #include "ui/framework/ResourceCache.h"
@@ -25,6 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using gridpixels::Picture;
 using testsupport::runProgram;
 
 std::set<std::string> entries(const fs::path& dir) {
@@ -34,14 +35,6 @@ std::set<std::string> entries(const fs::path& dir) {
 }
 
 constexpr const char* kPython = "/usr/bin/python3";
-
-// A picture as 0xRRGGBB per pixel, rows top-down.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-  bool lit(int x, int y) const { return at(x, y) != 0; }
-};
 
 // The PNG as Debian's pypng reads it (through a PPM it writes), not as the project's own decoder does.
 Picture decodeIndependently(const fs::path& png, const fs::path& dir) {
@@ -64,12 +57,6 @@ Picture decodeIndependently(const fs::path& png, const fs::path& dir) {
     p.pixels.push_back(uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]);
   }
   return p;
-}
-
-// The generic grid: rows of twelve, 50 pixels apart, rows 100 apart; a name over a 40 x 10 rectangle.
-VSTGUI::CRect nameRect(int index) {
-  const int x = 10 + 50 * (index % 12), y = 10 + 100 * (index / 12);
-  return VSTGUI::CRect(x, y, x + 40, y + 10);
 }
 
 TEST(EditorCommand, RefusesWithOneLineAndWritesNothing) {
@@ -114,8 +101,9 @@ TEST(EditorCommand, RefusesWithOneLineAndWritesNothing) {
 TEST(EditorCommand, DrawsTheGenericEditorThroughTheGuiProcedure) {
   testsupport::TempDir temp;
   const fs::path out = temp.path() / "editor.png";
-  const auto r = runProgram(HALVORSTINE_HOST_PROGRAM, {"editor", "--png", out.string()}, temp.path(),
-                            "HALVORSTINE_PLUGIN=" HALVORSTINE_PLUGIN_PATH);
+  const auto r =
+      runProgram(HALVORSTINE_HOST_PROGRAM, {"editor", "--png", out.string(), "--setn", "kScale=0.5"},
+                 temp.path(), "HALVORSTINE_PLUGIN=" HALVORSTINE_PLUGIN_PATH);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("(760 x 472) to " + out.string()), std::string::npos) << r.out;
   EXPECT_EQ(entries(temp.path()), std::set<std::string>{"editor.png"}) << "no temporary file is left";
@@ -131,7 +119,7 @@ TEST(EditorCommand, DrawsTheGenericEditorThroughTheGuiProcedure) {
                                                {3, "Shift"},  {4, "Mode"}, {6, "AB"}};
   for (const auto& [index, name] : names) {
     SCOPED_TRACE(name);
-    const VSTGUI::CRect rect = nameRect(index);
+    const VSTGUI::CRect rect = gridpixels::nameRect(index);
     const int advance = font.getStringWidth(name);
     const int start = rect.left + (rect.width() - advance) / 2;
     int first = -1, last = -1;
@@ -190,14 +178,7 @@ TEST(EditorCommand, TheWindowShowsThePicture) {
                            << ", " << first / expected.width << ") of " << shown.size();
 
   // The window manager's close request ends the command.
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = window;
-  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  XSendEvent(display, window, False, NoEventMask, &close);
-  XFlush(display);
+  testsupport::requestClose(display, window);
   std::string rest;
   while (std::fgets(line, sizeof line, host) != nullptr) rest += line;
   const int status = pclose(host);

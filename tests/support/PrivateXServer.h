@@ -94,4 +94,16 @@ inline std::vector<uint32_t> screenshot(Display* d, unsigned long window, int w,
   return out;
 }
 
+// Sends a window the window manager's close request (WM_DELETE_WINDOW), as a user closing it would.
+inline void requestClose(Display* d, unsigned long window) {
+  XEvent close{};
+  close.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, window, False, NoEventMask, &close);
+  XFlush(d);
+}
+
 }  // namespace testsupport

@@ -41,16 +41,6 @@ void requirePositional(const Arguments& args, std::size_t count, const char* wha
     throw UsageError("unexpected argument '" + args.positional[count] + "'");
 }
 
-// The instance for commands that only look: the stem given, else stereo when the effect has it.
-AAX_EStemFormat inspectionFormat(const PluginSession& session, const Arguments& args) {
-  if (auto stem = args.last("--stem")) return stemFormatNamed(*stem);
-  const std::vector<AAX_EStemFormat> formats = session.stemFormats();
-  if (formats.empty()) throw UsageError("the effect describes no stem format");
-  for (AAX_EStemFormat f : formats)
-    if (f == AAX_StemFormat_Stereo) return f;
-  return formats.front();
-}
-
 std::string decibels(float peak) {
   if (!(peak > 0)) return "-inf dBFS";
   char text[32];

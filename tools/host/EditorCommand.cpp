@@ -52,15 +52,6 @@ struct Picture {
   }
 };
 
-AAX_EStemFormat editorFormat(const PluginSession& session, const Arguments& args) {
-  if (auto stem = args.last("--stem")) return stemFormatNamed(*stem);
-  const std::vector<AAX_EStemFormat> formats = session.stemFormats();
-  if (formats.empty()) throw UsageError("the effect describes no stem format");
-  for (AAX_EStemFormat f : formats)
-    if (f == AAX_StemFormat_Stereo) return f;
-  return formats.front();
-}
-
 void openEditor(aaxhost::Instance& instance, AAX_IViewContainer* container) {
   if (instance.createEditor() != AAX_SUCCESS)
     throw UsageError("the plug-in library has no editor (no GUI procedure)");
@@ -150,7 +141,7 @@ int drawToPng(const Arguments& args, const std::string& outPath) {
   parent.presentUser = &picture;
 
   PluginSession session(pluginPath(args));
-  const auto instance = session.createInstance(editorFormat(session, args), 48000);
+  const auto instance = session.createInstance(inspectionFormat(session, args), 48000);
   EffectControl control(session, *instance);
   control.applyStateOptions(args);
   control.driveClockFromRenderedTime();
@@ -191,7 +182,7 @@ int showWindow(const Arguments& args, std::optional<int64_t> frames) {
   parent.x11ParentWindow = window.id();
 
   PluginSession session(pluginPath(args));
-  const auto instance = session.createInstance(editorFormat(session, args), 48000);
+  const auto instance = session.createInstance(inspectionFormat(session, args), 48000);
   EffectControl control(session, *instance);
   control.applyStateOptions(args);
   const uint64_t start = monotonicMs();

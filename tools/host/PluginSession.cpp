@@ -103,6 +103,15 @@ std::unique_ptr<aaxhost::Instance> PluginSession::createInstance(AAX_EStemFormat
   return instance;
 }
 
+AAX_EStemFormat inspectionFormat(const PluginSession& session, const Arguments& args) {
+  if (auto stem = args.last("--stem")) return stemFormatNamed(*stem);
+  const std::vector<AAX_EStemFormat> formats = session.stemFormats();
+  if (formats.empty()) throw UsageError("the effect describes no stem format");
+  for (AAX_EStemFormat f : formats)
+    if (f == AAX_StemFormat_Stereo) return f;
+  return formats.front();
+}
+
 EffectControl::EffectControl(const PluginSession& session, aaxhost::Instance& instance)
     : calls_(session.extension()), instance_(instance), list_(instance.parameterList()) {}
 

@@ -49,6 +49,10 @@ class PluginSession {
   const HalvorstineHostCalls* extension_ = nullptr;
 };
 
+// The stem format of an instance for commands that do not render: --stem, else stereo when the effect
+// has it, else its first.
+AAX_EStemFormat inspectionFormat(const PluginSession& session, const Arguments& args);
+
 // One instance and the extension's calls on it.
 class EffectControl {
  public:
