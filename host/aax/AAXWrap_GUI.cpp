@@ -69,8 +69,9 @@ void AAXWrap_GUI::openEditor(void* window) {
   nativeWindow_ = window;
   if (editor_ == nullptr) return;
   setEditorHostCallback(this);
-  editor_->open(window);
+  // Open before the editor's open runs: it may report its size (event 1) while it builds.
   open_ = true;
+  editor_->open(window);
 }
 
 void AAXWrap_GUI::closeEditor() {

@@ -57,6 +57,8 @@ class LayoutEditor final : public VGEditor {
     openLayout(parent, "no layout resource");
     std::string text = kLayout;
     buildFromText(text.data(), text.size());
+    // As a layout engine does once it has sized the editor.
+    frameCallback(kFrameEventSizeChanged, 0);
     return true;
   }
   void close() override {
@@ -138,6 +140,7 @@ TEST(GuiAdapter, AnswersForWhatIsMissingBeforeAndAfterItsLife) {
   ASSERT_EQ(rig.gui->SetViewContainer(rig.container.get()), AAX_SUCCESS);
   LayoutEditor& editor = rig.editor();
   EXPECT_EQ(editor.opens, 1);
+  EXPECT_EQ(rig.container->sizes.size(), 1u) << "the editor reported its size while it opened";
 
   // Uninitialize closes the editor and forgets it: the effect that owns it may go now.
   EXPECT_EQ(rig.gui->Uninitialize(), AAX_SUCCESS);
@@ -149,14 +152,14 @@ TEST(GuiAdapter, AnswersForWhatIsMissingBeforeAndAfterItsLife) {
   EXPECT_EQ(rig.gui->SetViewContainer(rig.container.get()), AAX_SUCCESS);
   EXPECT_EQ(editor.opens, 1);
   EXPECT_EQ(rig.adapter().frameCallback(1, 0), 0);
-  EXPECT_TRUE(rig.container->sizes.empty());
+  EXPECT_EQ(rig.container->sizes.size(), 1u);
 }
 
 TEST(GuiAdapter, ContainersOpenAndCloseTheEditorOnce) {
   GuiRig rig;
   ASSERT_EQ(rig.gui->Initialize(&rig.controller), AAX_SUCCESS);
   LayoutEditor& editor = rig.editor();
-  int window = 0;
+  VSTGUI::PlatformParent window;  // headless
   auto native = UnknownPtr<HostViewContainer>::adopt(
       new HostViewContainer(AAX_EViewContainerType::NativeWindow, &window));
   auto other =
@@ -285,6 +288,9 @@ TEST(GuiAdapter, AResizeMakesTheContainerTakeTheEditorRectangle) {
   GuiRig rig;
   ASSERT_EQ(rig.gui->Initialize(&rig.controller), AAX_SUCCESS);
   ASSERT_EQ(rig.gui->SetViewContainer(rig.container.get()), AAX_SUCCESS);
+  ASSERT_EQ(rig.container->sizes.size(), 1u) << "the size the editor reported while it opened";
+  EXPECT_EQ(rig.container->sizes[0].width, 200);
+  EXPECT_EQ(rig.container->sizes[0].height, 100);
   EditorRect* r = nullptr;
   ASSERT_TRUE(rig.editor().getRect(&r));
   r->left = 10;
@@ -292,11 +298,11 @@ TEST(GuiAdapter, AResizeMakesTheContainerTakeTheEditorRectangle) {
   r->right = 10 + 333;
   r->bottom = 20 + 222;
   EXPECT_EQ(rig.adapter().frameCallback(1, 0), 0);
-  ASSERT_EQ(rig.container->sizes.size(), 1u);
-  EXPECT_EQ(rig.container->sizes[0].width, 333);
-  EXPECT_EQ(rig.container->sizes[0].height, 222);
+  ASSERT_EQ(rig.container->sizes.size(), 2u);
+  EXPECT_EQ(rig.container->sizes[1].width, 333);
+  EXPECT_EQ(rig.container->sizes[1].height, 222);
   EXPECT_EQ(rig.adapter().frameCallback(7, 0), 0);
-  EXPECT_EQ(rig.container->sizes.size(), 1u) << "other events do nothing";
+  EXPECT_EQ(rig.container->sizes.size(), 2u) << "other events do nothing";
 }
 
 TEST(GuiAdapter, DrawRedrawsTheAreaItIsGiven) {
