@@ -316,6 +316,13 @@ void CFrame::idle() {
   insideIdle_ = false;
 }
 
+void CFrame::nestedIdle() {
+  const bool outer = insideIdle_;
+  insideIdle_ = false;
+  idle();
+  insideIdle_ = outer;
+}
+
 void CFrame::drawAll() {
   invalidateDirtyViews();
   invalidRects_.clear();

@@ -71,6 +71,9 @@ class CFrame : public CViewContainer {
   // Redraws every dirty view and invalid rectangle and shows the result; input is pumped first.
   void idle();
   bool isInsideIdle() const { return insideIdle_; }
+  // One pass of idle for a nested loop (a kit prompt waiting for its answer), which may run while an
+  // outer idle is handing input to the views.
+  void nestedIdle();
   // Marks a rectangle of the frame for the next idle.
   void invalidate(const CRect& rect) { invalidRect(rect); }
   void invalidRect(const CRect& rect) override;

@@ -15,6 +15,13 @@ void HeadlessWindow::frameDrawn() {
   present_(presentUser_, frame_->getSurface(), r.width(), r.height(), frame_->getSurfaceStride());
 }
 
+void HeadlessWindow::pumpEvents() {
+  // Input posted while these run waits for the next pump, as it would on a real queue.
+  std::deque<std::function<void()>> now;
+  now.swap(posted_);
+  for (auto& input : now) input();
+}
+
 bool HeadlessWindow::writePng(const std::string& path) const {
   CRect r;
   frame_->getSize(&r);

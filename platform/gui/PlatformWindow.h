@@ -42,6 +42,9 @@ class PlatformWindow {
   virtual void pumpEvents() = 0;
   // An idle (or a whole redraw) drew and showed what it had to; the surface is complete.
   virtual void frameDrawn() {}
+  // Waits up to `timeoutMs` for input (nested loops of the kit's own prompts); false when no more input
+  // can come (nothing queued on a headless back end, a closed window).
+  virtual bool waitForEvents(int32_t timeoutMs) = 0;
 };
 
 // Opens the back end a parent asks for; a window system that cannot be reached gives a headless back end.

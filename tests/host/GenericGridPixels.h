@@ -62,14 +62,14 @@ inline std::string straightUpProblem(const Picture& picture, int index) {
       return "the pointer is not white above the centre at " + std::to_string(u);
   for (int u = 2; u < radius; ++u)
     if (picture.lit(cx, cy + u)) return "something is drawn below the centre at " + std::to_string(u);
-  // The ring: grey dots on the top, left and right, none around the bottom.
+  // The ring: dots on the top, left and right (grey adding up, to white where they overlap), none around the
+  // bottom.
   const struct {
     int x, y;
     const char* where;
   } ring[] = {{cx, cy - radius, "top"}, {cx - radius, cy, "left"}, {cx + radius, cy, "right"}};
   for (const auto& dot : ring)
-    if (!isGrey(picture.at(dot.x, dot.y)) || picture.at(dot.x, dot.y) == 0xFFFFFF)
-      return std::string("no grey ring dot at the ") + dot.where;
+    if (!isGrey(picture.at(dot.x, dot.y))) return std::string("no ring dot at the ") + dot.where;
   for (int x = cx - 5; x <= cx + 5; ++x)
     for (int y = cy + radius - 3; y <= cy + radius + 1; ++y)
       if (picture.lit(x, y)) return "the ring is not open at the bottom";

@@ -2,6 +2,7 @@
 // through the GUI procedure (decoded by an independent PNG reader), and under a private X server the
 // window that shows the same picture.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,14 +14,13 @@
 #include <vector>
 
 #include "GenericGridPixels.h"
+#include "support/KitHarness.h"
 #include "support/TestSupport.h"
 #include "ui/framework/BitmapFont.h"
 #include "ui/framework/ResourceCache.h"
 
 // Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.
 #include <X11/Xlib.h>
-
-#include "support/PrivateXServer.h"
 
 namespace {
 
@@ -132,17 +132,23 @@ TEST(EditorCommand, DrawsTheGenericEditorThroughTheGuiProcedure) {
     EXPECT_EQ(first, start);
     EXPECT_EQ(last, start + advance - font.getSpacing() - 1);
   }
+
+  // The gain's default and the scale as set are both 0.5: their dials point straight up, the ring open
+  // at the bottom. The scale's default (0.75) would not.
+  EXPECT_EQ(gridpixels::straightUpProblem(picture, 1), "");
+  EXPECT_EQ(gridpixels::straightUpProblem(picture, 2), "");
+  EXPECT_NE(gridpixels::straightUpProblem(picture, 7), "") << "a dial at another value";
 }
 
 // Under a private X server the window shows what the PNG holds, and closing the window ends the command.
 TEST(EditorCommand, TheWindowShowsThePicture) {
-  if (!fs::exists(testsupport::kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  if (!testsupport::PrivateXServer::available()) GTEST_SKIP() << "Xvfb is not installed";
   testsupport::PrivateXServer server("1024x768x24");
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   testsupport::TempDir temp;
   const fs::path png = temp.path() / "editor.png";
   const std::string plugin = "HALVORSTINE_PLUGIN=" HALVORSTINE_PLUGIN_PATH;
-  ASSERT_EQ(runProgram(HALVORSTINE_HOST_PROGRAM, {"editor", "--png", png.string(), "--setn", "kGain=0.5"},
+  ASSERT_EQ(runProgram(HALVORSTINE_HOST_PROGRAM, {"editor", "--png", png.string(), "--setn", "kScale=0.5"},
                        temp.path(), plugin)
                 .code,
             0);
@@ -151,7 +157,7 @@ TEST(EditorCommand, TheWindowShowsThePicture) {
 
   const std::string command = "env DISPLAY=" + server.display() + " " + plugin +
                               " '" HALVORSTINE_HOST_PROGRAM
-                              "' editor --window --frames 3000 --setn kGain=0.5 2>&1";
+                              "' editor --window --frames 3000 --setn kScale=0.5 2>&1";
   FILE* host = popen(command.c_str(), "r");
   ASSERT_NE(host, nullptr);
   char line[256] = {};
@@ -162,11 +168,9 @@ TEST(EditorCommand, TheWindowShowsThePicture) {
 
   // Until the window is mapped, reading it fails; that must not end this program.
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  Display* display = XOpenDisplay(server.display().c_str());
-  ASSERT_NE(display, nullptr);
   std::vector<uint32_t> shown;
   for (int tries = 0; tries < 500; ++tries) {
-    shown = testsupport::screenshot(display, window, expected.width, expected.height);
+    shown = testsupport::windowPixels(server.display(), window, expected.width, expected.height);
     for (uint32_t& p : shown) p &= 0xFFFFFF;
     if (shown == expected.pixels) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -178,11 +182,10 @@ TEST(EditorCommand, TheWindowShowsThePicture) {
                            << ", " << first / expected.width << ") of " << shown.size();
 
   // The window manager's close request ends the command.
-  testsupport::requestClose(display, window);
+  testsupport::requestClose(server.display(), window);
   std::string rest;
   while (std::fgets(line, sizeof line, host) != nullptr) rest += line;
   const int status = pclose(host);
-  XCloseDisplay(display);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << rest;
   EXPECT_NE(rest.find("closed the editor after"), std::string::npos) << rest;
 }

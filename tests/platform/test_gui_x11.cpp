@@ -1,9 +1,8 @@
 // The X11 back end under a private Xvfb server: the window shows exactly the headless frame's picture,
-// input sent through the server reaches the views, and the cursor services drive the real pointer.
+// input sent through the server reaches the views, the cursor services drive the real pointer, and input
+// made by the server itself (XTest) works the demo's pop-up menu and text edit exactly as the same script
+// does headlessly.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,20 +11,18 @@
 #include <thread>
 
 #include "DemoScene.h"
+#include "platform/gui/COptionMenu.h"
 #include "platform/gui/HeadlessWindow.h"
 #include "platform/gui/PlatformServices.h"
 #include "platform/gui/X11Window.h"
+#include "support/KitHarness.h"
 
 // Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "support/PrivateXServer.h"
-
 using namespace VSTGUI;
-using testsupport::kXvfb;
 using testsupport::PrivateXServer;
-using testsupport::screenshot;
 
 namespace {
 
@@ -54,7 +51,7 @@ void sendButton(Display* d, unsigned long window, unsigned button, int x, int y,
 }  // namespace
 
 TEST(GuiX11, WindowShowsTheHeadlessPictureAndTakesInputThroughTheServer) {
-  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  if (!PrivateXServer::available()) GTEST_SKIP() << "Xvfb is not installed";
   PrivateXServer server;
   ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
 
@@ -77,7 +74,8 @@ TEST(GuiX11, WindowShowsTheHeadlessPictureAndTakesInputThroughTheServer) {
     Display* viewer = XOpenDisplay(server.display().c_str());
     ASSERT_NE(viewer, nullptr);
     XSync(viewer, False);
-    std::vector<uint32_t> shot = screenshot(viewer, x11->windowId(), kitdemo::kWidth, kitdemo::kHeight);
+    std::vector<uint32_t> shot =
+        testsupport::windowPixels(server.display(), x11->windowId(), kitdemo::kWidth, kitdemo::kHeight);
     ASSERT_EQ(shot.size(), std::size_t(kitdemo::kWidth) * kitdemo::kHeight);
     int differing = 0;
     for (CCoord y = 0; y < kitdemo::kHeight; ++y)
@@ -95,7 +93,7 @@ TEST(GuiX11, WindowShowsTheHeadlessPictureAndTakesInputThroughTheServer) {
     // 0.5 + 0.05: the fill grows from row 100 to row 160 - 66 = 94.
     EXPECT_EQ(frame.getPixel(45, 96), 0xFF5785A6u);
     XSync(viewer, False);
-    shot = screenshot(viewer, x11->windowId(), kitdemo::kWidth, kitdemo::kHeight);
+    shot = testsupport::windowPixels(server.display(), x11->windowId(), kitdemo::kWidth, kitdemo::kHeight);
     EXPECT_EQ(shot[std::size_t(45) * kitdemo::kWidth + 100], 0xFF5785A6u);
 
     // While the window is open the cursor services move the real pointer and read the real desktop.
@@ -186,7 +184,7 @@ void sendLeave(Display* d, unsigned long window) {
 }  // namespace
 
 TEST(GuiX11, ButtonsModifiersWheelAxesKeysAndDoubleClicksArriveAsKitValues) {
-  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  if (!PrivateXServer::available()) GTEST_SKIP() << "Xvfb is not installed";
   PrivateXServer server;
   ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
   FakePlatformServices clock;  // double clicks are timed by the services' clock
@@ -262,14 +260,21 @@ TEST(GuiX11, ButtonsModifiersWheelAxesKeysAndDoubleClicksArriveAsKitValues) {
 
   // The window manager's close request is kept for the owner to act on.
   EXPECT_FALSE(x11->closeRequested());
-  testsupport::requestClose(d, w);
+  XEvent close{};
+  close.type = ClientMessage;
+  close.xclient.window = w;
+  close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, w, False, NoEventMask, &close);
+  XFlush(d);
   pumpUntil(frame, [x11] { return x11->closeRequested(); });
   EXPECT_TRUE(x11->closeRequested());
   XCloseDisplay(d);
 }
 
 TEST(GuiX11, FrameOpensInsideAGivenParentWindow) {
-  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  if (!PrivateXServer::available()) GTEST_SKIP() << "Xvfb is not installed";
   PrivateXServer server;
   ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
   Display* host = XOpenDisplay(server.display().c_str());
@@ -308,4 +313,97 @@ TEST(GuiX11, FrameOpensInsideAGivenParentWindow) {
   }
   XDestroyWindow(host, hostWindow);
   XCloseDisplay(host);
+}
+
+namespace {
+
+using testsupport::InputStep;
+
+// Opens the demo's menu, goes down to "More", into its submenu, one wheel step down to "Magenta" and
+// chooses it with Return; then opens the text edit, erases two characters, types "ab1" and Return. The
+// points come from the pop-up as the kit lays it out.
+std::vector<InputStep> menuAndTextScript() {
+  using namespace testsupport;
+  const CPoint menu((kitdemo::kMenu.left + kitdemo::kMenu.right) / 2,
+                    (kitdemo::kMenu.top + kitdemo::kMenu.bottom) / 2);
+  KitHarness probe(kitdemo::kWidth, kitdemo::kHeight);
+  kitdemo::buildScene(probe.frame());
+  probe.click(menu.h, menu.v);
+  COptionMenuPopup* popup = probe.popup();
+  EXPECT_NE(popup, nullptr);
+  if (popup == nullptr) return {};
+  const CRect more = popup->getEntryRect(0, 3);
+  const CPoint onMore((more.left + more.right) / 2, (more.top + more.bottom) / 2);
+  EXPECT_TRUE(popup->openSubmenu(0, 3));
+  const CRect cyan = popup->getEntryRect(1, 0);
+  const CPoint onCyan((cyan.left + cyan.right) / 2, (cyan.top + cyan.bottom) / 2);
+  const CPoint text((kitdemo::kTextEdit.left + kitdemo::kTextEdit.right) / 2,
+                    (kitdemo::kTextEdit.top + kitdemo::kTextEdit.bottom) / 2);
+  std::vector<InputStep> script = {
+      moveTo(menu.h, menu.v, 0),     press(menu.h, menu.v),         release(menu.h, menu.v),
+      moveTo(onMore.h, onMore.v, 0), moveTo(onCyan.h, onCyan.v, 0), turn(onCyan.h, onCyan.v, -1.f),
+      keyStroke(0, kVKeyReturn),     moveTo(text.h, text.v, 0),     press(text.h, text.v),
+      release(text.h, text.v),       keyStroke(0, kVKeyBack),       keyStroke(0, kVKeyBack),
+  };
+  for (const InputStep& step : typing("ab1")) script.push_back(step);
+  script.push_back(keyStroke(0, kVKeyReturn));
+  return script;
+}
+
+}  // namespace
+
+TEST(GuiX11, ServerMadeInputWorksThePopUpAndTheTextEditAsTheHeadlessScriptDoes) {
+  if (!PrivateXServer::available()) GTEST_SKIP() << "Xvfb is not installed";
+  const std::vector<InputStep> script = menuAndTextScript();
+  ASSERT_FALSE(script.empty());
+
+  // The headless run, in the harness.
+  testsupport::KitHarness headless(kitdemo::kWidth, kitdemo::kHeight);
+  kitdemo::buildScene(headless.frame(), &headless.listener());
+  headless.pump();
+  headless.play(script);
+  headless.pump();
+  EXPECT_EQ(headless.listener().summary(),
+            "begin 3 5=1 end 3 begin 4 end 4 4=0");  // the submenu reports its choice; the edit its text
+  EXPECT_TRUE(headless.gesturesBalanced());
+  EXPECT_EQ(headless.frame().getFocusView(), nullptr);
+  EXPECT_EQ(headless.frame().getModalView(), nullptr);
+
+  PrivateXServer server;
+  ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
+  testsupport::XTestInput xtest(server.display());
+  if (!xtest.valid()) GTEST_SKIP() << "the X server has no XTest extension";
+  testsupport::RecordingListener listener;
+  testsupport::RecordingEditor editor;
+  PlatformParent parent;
+  parent.kind = PlatformParent::kX11;
+  parent.x11Display = server.display().c_str();
+  {
+    CFrame frame(CRect(0, 0, kitdemo::kWidth, kitdemo::kHeight), &parent, &editor);
+    auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
+    ASSERT_NE(x11, nullptr);
+    kitdemo::buildScene(frame, &listener);
+    pumpUntil(frame, [x11] { return x11->isExposed(); });
+    ASSERT_TRUE(x11->isExposed());
+    // The harness's fake clock times double clicks: presses a second apart are never one.
+    xtest.play(script, *x11, [&headless] { headless.services().ticks += 1000; });
+    frame.idle();
+
+    EXPECT_EQ(listener.summary(), headless.listener().summary());
+    EXPECT_TRUE(editor.gestures.balanced()) << editor.gestures.describeUnbalanced();
+    int differing = 0;
+    for (CCoord y = 0; y < kitdemo::kHeight; ++y)
+      for (CCoord x = 0; x < kitdemo::kWidth; ++x) differing += frame.getPixel(x, y) != headless.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    // The demo's swatch shows the submenu's choice, the text edit the typed text.
+    EXPECT_EQ(frame.getPixel(kitdemo::kSwatch.left + 5, kitdemo::kSwatch.top + 5), 0xFFFF00FFu);
+    const std::vector<uint32_t> shot =
+        testsupport::windowPixels(server.display(), x11->windowId(), kitdemo::kWidth, kitdemo::kHeight);
+    ASSERT_EQ(shot.size(), std::size_t(kitdemo::kWidth) * kitdemo::kHeight);
+    differing = 0;
+    for (CCoord y = 0; y < kitdemo::kHeight; ++y)
+      for (CCoord x = 0; x < kitdemo::kWidth; ++x)
+        differing += shot[std::size_t(y) * kitdemo::kWidth + x] != (headless.pixel(x, y) | 0xFF000000u);
+    EXPECT_EQ(differing, 0);
+  }
 }

@@ -11,7 +11,16 @@
 #include <vector>
 
 #include "core/TagRegistry.h"
+#include "platform/gui/CButtons.h"
+#include "platform/gui/CDisplays.h"
 #include "platform/gui/CDrawContext.h"
+#include "platform/gui/CFileSelector.h"
+#include "platform/gui/CKnob.h"
+#include "platform/gui/COptionMenu.h"
+#include "platform/gui/CParamDisplay.h"
+#include "platform/gui/CSlider.h"
+#include "platform/gui/CSwitches.h"
+#include "platform/gui/CTextEdit.h"
 #include "platform/vst/AudioEffectX.h"
 #include "platform/win/Ole.h"
 #include "support/KitHarness.h"
@@ -374,6 +383,148 @@ TEST_F(EditorBase, NullOrEmptyTextsAndMissingLayoutsBuildNothing) {
   std::string broken = "<ui><Probe n=1/><Probe";
   editor->buildFromText(broken.data(), broken.size());  // what was read before the error is built
   EXPECT_EQ(editor->getControlCount(), 1);
+}
+
+TEST(MenuEntries, TypedLineBreaksSplitALayoutText) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> entries;
+  } cases[] = {{"a\\nb\\nc", {"a", "b", "c"}}, {"a\\n", {"a", ""}}, {"single", {"single"}}};
+  for (const Case& c : cases) {
+    auto* menu = new COptionMenu(CRect(0, 0, 10, 10), nullptr, 0);
+    addMenuEntries(menu, c.text);
+    std::vector<std::string> got;
+    for (int32_t i = 0; i < menu->getNbEntries(); ++i) got.push_back(menu->getEntry(i)->getTitle());
+    EXPECT_EQ(got, c.entries) << c.text;
+    menu->forget();
+  }
+  addMenuEntries(nullptr, "a");
+}
+
+TEST_F(EditorBase, KitElementNamesMatchWithoutRegardToCase) {
+  editor->openWith(
+      "<ui><ckickbutton2 tag=kGUISetup x=1 y=2 width=20 height=10 heightofoneimage=10/>"
+      "<CKickButton2 tag=KGUISETUP width=20 height=10/>"
+      "<CKickButton2 width=20 height=10><Probe/></CKickButton2></ui>");
+  ASSERT_EQ(editor->getControlCount(), 3);
+  auto* kick = dynamic_cast<CKickButton*>(editor->getControl(0));
+  ASSERT_NE(kick, nullptr);
+  EXPECT_EQ(kick->getTag(), tagNumberOf("kGUISetup"));
+  EXPECT_EQ(kick->getHeightOfOneImage(), 10);
+  EXPECT_EQ(kick->getViewSize(), CRect(1, 2, 21, 12));
+  EXPECT_EQ(kick->getListener(), editor);
+  EXPECT_EQ(editor->getControl(1)->getTag(), -1);
+  EXPECT_TRUE(editor->offered.empty()) << "kit elements never reach the factory";
+}
+
+TEST_F(EditorBase, KitElementsTakeTheAttributesOfTheirRows) {
+  CDIB* skin = getBitmap(101);  // any skin image of a known size will do
+  ASSERT_NE(skin, nullptr);
+  const int32_t h = skin->getHeight(), w = skin->getWidth();
+  ASSERT_GT(h, 0);
+  editor->openWith(
+      "<ui><CAnimKnob background=101 width=10 height=3/>"
+      "<CAnimKnob2 background=101 width=10 height=3 heightofoneimage=2 subpixmaps=99/>"
+      "<CAnimKnob2 width=10 height=3 heightofoneimage=2 subpixmaps=7/>"
+      "<CVerticalSwitch background=101 width=10 height=3/>"
+      "<CHorizontalSwitch2 background=101 width=10 height=3 subpixmaps=4 heightofoneimage=5 maxpositions=3/>"
+      "<CVerticalSlider minpos=1 maxpos=20 style=4 width=10 height=30/>"
+      "<CHorizontalSlider2 offsetx=3 offsety=4 rangehandle=17 width=30 height=10/>"
+      "<CTextEdit txt=\"hello\" width=30 height=10/>"
+      "<CAnimKnob width=10 height=0/>"
+      "<CKnob xoff=2 yoff=3 width=10 height=10/></ui>");
+  ASSERT_EQ(editor->getControlCount(), 10);
+  auto* knob = dynamic_cast<CAnimKnob*>(editor->getControl(0));
+  ASSERT_NE(knob, nullptr);
+  EXPECT_EQ(knob->getNumSubPixmaps(), h / 3);
+  EXPECT_EQ(knob->getHeightOfOneImage(), 3);
+  EXPECT_FALSE(knob->getInverseBitmap());
+  EXPECT_EQ(dynamic_cast<CAnimKnob*>(editor->getControl(1))->getNumSubPixmaps(), h / 2);
+  EXPECT_EQ(dynamic_cast<CAnimKnob*>(editor->getControl(2))->getNumSubPixmaps(), 7);  // no background
+  auto* vertical = dynamic_cast<CVerticalSwitch*>(editor->getControl(3));
+  ASSERT_NE(vertical, nullptr);
+  EXPECT_EQ(vertical->getNumSubPixmaps(), h / 3);
+  EXPECT_EQ(vertical->getNumPositions(), h / 3);
+  auto* horizontal = dynamic_cast<CHorizontalSwitch*>(editor->getControl(4));
+  ASSERT_NE(horizontal, nullptr);
+  EXPECT_EQ(horizontal->getNumSubPixmaps(), 4);
+  EXPECT_EQ(horizontal->getHeightOfOneImage(), 5);
+  EXPECT_EQ(horizontal->getNumPositions(), 3);
+  (void)w;
+  auto* slider = dynamic_cast<CVerticalSlider*>(editor->getControl(5));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->getStyle() & (kVertical | kLeft), kVertical | kLeft);
+  auto* slider2 = dynamic_cast<CHorizontalSlider*>(editor->getControl(6));
+  ASSERT_NE(slider2, nullptr);
+  EXPECT_EQ(slider2->getOffsetHandle(), CPoint(3, 4));
+  EXPECT_EQ(slider2->getRangeHandle(), 17);
+  EXPECT_TRUE(slider2->getStyle() & kHorizontal);
+  EXPECT_STREQ(dynamic_cast<CTextEdit*>(editor->getControl(7))->getText(), "hello");
+  EXPECT_EQ(dynamic_cast<CAnimKnob*>(editor->getControl(8))->getNumSubPixmaps(), 0);  // zero divisor
+}
+
+TEST_F(EditorBase, FileSelectionAsksTheChooserAndCopiesTheAnswer) {
+  editor->openWith("<ui/>");
+  KitHarness kit(*editor->getCGFrame());
+  kit.files().answer("/presets/warm.hvp");
+  kit.files().answerCancel();
+  kit.files().answer(std::string(40, 'p'));
+  char path[kFileSelectorPathSize] = "untouched";
+  EXPECT_EQ(runFileSelectorWithPath(&effect, true, "Load preset", "/presets", path, "hvp"), 1);
+  EXPECT_STREQ(path, "/presets/warm.hvp");
+  ASSERT_EQ(kit.files().requests.size(), 1u);
+  const CFileSelect& asked = kit.files().requests[0];
+  EXPECT_EQ(asked.command, kFileLoad);
+  EXPECT_EQ(asked.title, "Load preset");
+  EXPECT_EQ(asked.initialPath, "/presets");
+  ASSERT_EQ(asked.fileTypes.size(), 1u);
+  EXPECT_EQ(asked.fileTypes[0].dosType, "hvp");
+  EXPECT_EQ(asked.fileTypes[0].unixType, "hvp");
+  EXPECT_EQ(asked.fileTypes[0].macType, "hvp");
+
+  const CFileType bank{"Bank", "", "hvk", "hvk", "", ""};
+  EXPECT_EQ(runFileSelector(&effect, false, "Save bank", "", path, bank), 0);
+  EXPECT_STREQ(path, "");
+  EXPECT_EQ(kit.files().requests[1].command, kFileSave);
+  char shortPath[8];
+  EXPECT_EQ(runFileSelector(&effect, true, "Load", "", shortPath, bank, sizeof shortPath), 1);
+  EXPECT_STREQ(shortPath, "ppppppp");
+}
+
+TEST_F(EditorBase, DisplayElementsTakeTheirImagesAndAreas) {
+  const int32_t h = getBitmap(101)->getHeight();
+  editor->openWith(
+      "<ui><CMovieBitmap background=101 width=10 height=4 tag=kGUISetup/>"
+      "<CAutoAnimation background=101 width=10 height=4/>"
+      "<CAutoAnimation2 heightofoneimage=6 subpixmaps=5 width=10 height=4/>"
+      "<CSplashScreen background=101 dleft=50 dright=10 dtop=5 dbottom=40 width=10 height=10/>"
+      "<CVuMeter on=101 off=101 nbled=12 style=1 width=10 height=40 tag=kGUISetup/>"
+      "<CParamDisplay style=32 width=20 height=10 tag=kGUISetup/></ui>");
+  ASSERT_EQ(editor->getControlCount(), 6);
+  auto* movie = dynamic_cast<CMovieBitmap*>(editor->getControl(0));
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(movie->getNumSubPixmaps(), h / 4);
+  EXPECT_EQ(movie->getHeightOfOneImage(), 4);
+  EXPECT_EQ(movie->getTag(), tagNumberOf("kGUISetup"));
+  auto* animation = dynamic_cast<CAutoAnimation*>(editor->getControl(1));
+  ASSERT_NE(animation, nullptr);
+  EXPECT_EQ(animation->getAnimationRange(), int64_t(4) * (h / 4));
+  EXPECT_FALSE(animation->isWindowOpened());
+  EXPECT_EQ(dynamic_cast<CAutoAnimation*>(editor->getControl(2))->getAnimationRange(), 30);
+  auto* splash = dynamic_cast<CSplashScreen*>(editor->getControl(3));
+  ASSERT_NE(splash, nullptr);
+  EXPECT_EQ(splash->getSplashRect(), CRect(10, 5, 50, 40));
+  auto* meter = dynamic_cast<CVuMeter*>(editor->getControl(4));
+  ASSERT_NE(meter, nullptr);
+  EXPECT_EQ(meter->getNbLed(), 12);
+  EXPECT_EQ(meter->getStyle(), 1);
+  EXPECT_NE(meter->getOnBitmap(), nullptr);
+  EXPECT_EQ(meter->getListener(), nullptr);
+  EXPECT_NE(meter->getTag(), tagNumberOf("kGUISetup")) << "a meter takes no tag";
+  auto* display = dynamic_cast<CParamDisplay*>(editor->getControl(5));
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->getStyle(), 32);
+  EXPECT_EQ(display->getListener(), nullptr);
 }
 
 TEST(EditorLifetime, TheLastEditorReleasesTheCachesAndClosesWhatIsOpen) {

@@ -84,9 +84,43 @@ TEST(GenericEditor, ThirtyParametersFillRowsOfTwelve) {
   EXPECT_EQ(names[12]->getViewSize(), CRect(10, 110, 50, 120));
   EXPECT_EQ(names[29]->getViewSize(), CRect(260, 210, 300, 220));
   EXPECT_STREQ(names[12]->getName(), "P12");
+  const auto dials = viewsOf<CLineDial>(frame);
+  const auto texts = viewsOf<CText>(frame);
+  ASSERT_EQ(dials.size(), 30u);
+  ASSERT_EQ(texts.size(), 30u);
+  EXPECT_EQ(dials[12]->getViewSize(), CRect(10, 120, 50, 160));
+  EXPECT_EQ(texts[13]->getViewSize(), CRect(60, 170, 100, 180));
+  EXPECT_EQ(frame.getView(3), names[1]);  // name, dial and text of each parameter in turn
+  EXPECT_EQ(frame.getView(4), dials[1]);
+  EXPECT_EQ(frame.getView(5), texts[1]);
+  EXPECT_EQ(editor->getControlCount(), 90);
+  EXPECT_TRUE(dials[0]->isTypeOf("CKnob"));
+  EXPECT_EQ(AEffGUIEditor::knobMode, kLinearMode);
   EXPECT_TRUE(names[0]->isTypeOf("CParamName"));
   EXPECT_TRUE(names[0]->isTypeOf("CControl"));
   EXPECT_FALSE(names[0]->isTypeOf("CKnob"));
+  editor->close();
+}
+
+TEST(GenericEditor, DialsShowTheEffectsValues) {
+  Effect effect({"A", "B"});
+  effect.values = {0.5f, 0.0f};
+  auto* editor = new VGEditor(&effect);
+  editor->openGeneric(nullptr, kFontStrip);
+  KitHarness kit(*editor->getCGFrame());
+  kit.pump();
+  const auto dials = viewsOf<CLineDial>(*editor->getCGFrame());
+  ASSERT_EQ(dials.size(), 2u);
+  EXPECT_FLOAT_EQ(dials[0]->getValue(), 0.5f);
+  EXPECT_FLOAT_EQ(dials[0]->getDefaultValue(), 0.5f);
+  // The first dial (10, 20)-(50, 60), centre (30, 40): its pointer straight up, the second's to the lower
+  // left.
+  EXPECT_EQ(kit.pixel(30, 30) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(kit.pixel(30, 50) & 0xFFFFFF, 0u);
+  EXPECT_EQ(kit.pixel(80 - 7, 40 + 7) & 0xFFFFFF, 0xFFFFFFu);
+  editor->setHighlight(1, true, 2);
+  kit.pump();
+  EXPECT_EQ(kit.pixel(60, 20), testsupport::opaque(0x00FF00)) << "the highlight frame of the second dial";
   editor->close();
 }
 
@@ -151,6 +185,94 @@ TEST(GenericEditor, WithoutAFontStripANameDrawsOnlyItsHighlight) {
   EXPECT_EQ(kit.pixel(10, 10), testsupport::opaque(0xFF0000));  // the red frame's corner
   for (int x = 12; x < 48; ++x) EXPECT_EQ(kit.pixel(x, 15) & 0xFFFFFF, 0u) << x;
   editor->close();
+}
+
+// Counts the typed texts that reach the editor.
+class TypingEditor : public VGEditor {
+ public:
+  using VGEditor::VGEditor;
+  void setParameterText(int32_t index, const char* text, bool asNote) override {
+    typed.push_back({index, text});
+    VGEditor::setParameterText(index, text, asNote);
+  }
+  std::vector<std::pair<int32_t, std::string>> typed;
+};
+
+class TextField : public ::testing::Test {
+ protected:
+  TextField() : effect({"Gain", "Q"}), editor(new TypingEditor(&effect)) {
+    effect.values = {0.5f, 0.75f};
+    editor->openGeneric(nullptr, kFontStrip);
+    kit = std::make_unique<KitHarness>(*editor->getCGFrame());
+    texts = viewsOf<CText>(*editor->getCGFrame());
+  }
+  ~TextField() override {
+    kit.reset();
+    editor->close();
+  }
+  void typeOver(const char* text) {
+    for (int i = 0; i < 8; ++i) kit->key(0, kVKeyBack);
+    for (const char* c = text; *c; ++c) kit->key(*c);
+  }
+
+  Effect effect;
+  TypingEditor* editor;
+  std::unique_ptr<KitHarness> kit;
+  std::vector<CText*> texts;
+};
+
+TEST_F(TextField, ShowsTheDisplayTextOfItsParameter) {
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1]->getViewSize(), CRect(60, 70, 100, 80));
+  EXPECT_STREQ(texts[0]->getText(), "0.50");
+  EXPECT_STREQ(texts[1]->getText(), "0.75");
+  EXPECT_FLOAT_EQ(texts[1]->getDefaultValue(), 0.75f);
+  EXPECT_TRUE(texts[0]->isTypeOf("CText"));
+  EXPECT_TRUE(texts[0]->isTypeOf("CTextEdit"));
+  effect.values[0] = 0.125f;
+  editor->setParameter(0, 0.125f);
+  EXPECT_STREQ(texts[0]->getText(), "0.12");
+  EXPECT_EQ(texts[0]->getListener(), nullptr) << "only the field itself reports";
+}
+
+TEST_F(TextField, ReturnSendsTheTypedTextOnce) {
+  EXPECT_EQ(kit->down(20, 75), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+  kit->up(20, 75);
+  ASSERT_TRUE(texts[0]->isEditing());
+  typeOver("0.25");
+  kit->key(0, kVKeyReturn);
+  EXPECT_FALSE(texts[0]->isEditing());
+  ASSERT_EQ(editor->typed.size(), 1u);
+  EXPECT_EQ(editor->typed[0], (std::pair<int32_t, std::string>(0, "0.25")));
+  // The report that follows carries the stored value, not the one the field had before.
+  ASSERT_FALSE(effect.automated.empty());
+  for (const auto& change : effect.automated) EXPECT_EQ(change, (std::pair<int32_t, float>(0, 0.25f)));
+  EXPECT_FLOAT_EQ(effect.values[0], 0.25f);
+}
+
+TEST_F(TextField, AClickElsewhereRestoresTheDisplayText) {
+  kit->click(20, 75);
+  ASSERT_TRUE(texts[0]->isEditing());
+  typeOver("9");
+  kit->click(400, 400);
+  EXPECT_FALSE(texts[0]->isEditing());
+  EXPECT_TRUE(editor->typed.empty());
+  EXPECT_TRUE(effect.automated.empty());
+  EXPECT_STREQ(texts[0]->getText(), "0.50");
+}
+
+TEST_F(TextField, OnlyTheLeftButtonOpensTheField) {
+  EXPECT_EQ(kit->down(20, 75, kRButton), kMouseEventNotHandled);
+  kit->up(20, 75, kRButton);
+  EXPECT_FALSE(texts[0]->isEditing());
+  EXPECT_EQ(editor->getCGFrame()->getFocusView(), nullptr);
+  // A click on a field that is already open is not taken again.
+  kit->click(20, 75);
+  ASSERT_TRUE(texts[0]->isEditing());
+  CPoint where(20, 75);
+  EXPECT_EQ(texts[0]->onMouseDown(where, kLButton), kMouseEventNotHandled);
+  kit->key(0, kVKeyEscape);
+  EXPECT_TRUE(editor->typed.empty());
 }
 
 // The dial picture alone, in a 40 x 40 bitmap: radius 18 about (20, 20).

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/gui/CKnob.h"
+#include "platform/gui/CTextEdit.h"
 #include "ui/framework/ControlBase.h"
 #include "ui/framework/OwnedBitmap.h"
 
@@ -30,4 +32,62 @@ class CParamName : public nControl, public CHighlightControl {
   VGEditor* editor;
   char name[256] = {};
   std::unique_ptr<BitmapFont> font;
+};
+
+// The rectangle a control was built with and the two opaque bitmaps of its size that it composes in: the
+// backdrop (cleared to 0) copied into the work bitmap at the start of each picture. A copy makes bitmaps
+// of its own.
+struct ControlSurfaces {
+  explicit ControlSurfaces(const VSTGUI::CRect& size);
+  ControlSurfaces(const ControlSurfaces& other) : ControlSurfaces(other.bounds) {}
+  ControlSurfaces& operator=(const ControlSurfaces&) = delete;
+  // Copies the backdrop into the work bitmap; false (nothing to draw in) when either has no pixels.
+  bool begin();
+
+  VSTGUI::CRect bounds;
+  int32_t width;
+  int32_t height;
+  int32_t stride;
+  OwnedDIB work;
+  OwnedDIB backdrop;
+};
+
+// A knob drawn as a ring of grey dots open at the bottom with a white pointer; the kit knob's mouse.
+class CLineDial : public VSTGUI::CKnob, public CHighlightControl {
+ public:
+  CLineDial(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag);
+  CLineDial(const CLineDial& other);
+  ~CLineDial() override;
+
+  void draw(VSTGUI::CDrawContext* context) override;
+  bool isTypeOf(const char* type) const override;
+  VSTGUI::CView* newCopy() const override;
+
+ private:
+  ControlSurfaces surfaces;
+};
+
+// The parameter's display text; a left click opens the kit's text field, and a number typed there and
+// ended with Return goes to the editor as the parameter's text.
+class CText : public VSTGUI::CTextEdit, public CHighlightControl {
+ public:
+  CText(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag, CDIB* fontStrip,
+        VGEditor* editor);
+  CText(const CText& other);
+  ~CText() override;
+
+  void draw(VSTGUI::CDrawContext* context) override;
+  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+  void looseFocus() override;
+  bool isTypeOf(const char* type) const override;
+  VSTGUI::CView* newCopy() const override;
+  void setValue(float value) override;
+
+ private:
+  void refreshText();
+
+  VGEditor* editor;
+  std::unique_ptr<BitmapFont> font;
+  VSTGUI::CControlListener* reportTo;
+  ControlSurfaces surfaces;
 };

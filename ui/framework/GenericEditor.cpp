@@ -37,7 +37,14 @@ bool VGEditor::openGeneric(void* parentWindow, int32_t fontNumber) {
       text.offset(10 - text.left, down);
     }
     auto* nameView = new CParamName(name, this, i, getBitmap(fontNumber), this);
+    auto* dialView = new CLineDial(dial, this, i);
+    auto* textView = new CText(text, this, i, getBitmap(fontNumber), this);
     generic->addView(nameView);
+    generic->addView(dialView);
+    generic->addView(textView);
+    const float current = effect->getParameter(i);
+    dialView->setDefaultValue(current);
+    textView->setDefaultValue(current);
     name.offset(50, 0);
     dial.offset(50, 0);
     text.offset(50, 0);
@@ -90,3 +97,132 @@ bool CParamName::isTypeOf(const char* type) const {
 }
 
 CView* CParamName::newCopy() const { return new CParamName(*this); }
+
+// ----- the surfaces -----
+
+ControlSurfaces::ControlSurfaces(const CRect& size)
+    : bounds(size),
+      width(size.width()),
+      height(size.height()),
+      stride(4 * width),
+      work(makeWorkSurface(width, height)),
+      backdrop(makeWorkSurface(width, height)) {}
+
+bool ControlSurfaces::begin() {
+  if (!drawable(work.get()) || !drawable(backdrop.get())) return false;
+  copyBackdrop(work.get(), backdrop.get(), stride, height);
+  return true;
+}
+
+// ----- CLineDial -----
+
+CLineDial::CLineDial(const CRect& size, CControlListener* listener, int32_t tag)
+    : CKnob(size, listener, tag, nullptr, nullptr, CPoint(0, 0)), surfaces(size) {}
+
+CLineDial::CLineDial(const CLineDial& other)
+    : CKnob(other), CHighlightControl(other), surfaces(other.surfaces) {}
+
+CLineDial::~CLineDial() = default;
+
+void CLineDial::draw(CDrawContext* context) {
+  if (surfaces.begin()) {
+    drawLineDialPicture(*surfaces.work, size, getValue());
+    surfaces.work->draw(context, size, CPoint(0, 0));
+  }
+  drawHighlight(context, size);
+  setDirty(false);
+}
+
+bool CLineDial::isTypeOf(const char* type) const {
+  return std::strcmp(type, "CLineDial") == 0 || std::strcmp(type, "CKnob") == 0 ||
+         std::strcmp(type, "CControl") == 0 || std::strcmp(type, "CView") == 0;
+}
+
+CView* CLineDial::newCopy() const { return new CLineDial(*this); }
+
+// ----- CText -----
+
+CText::CText(const CRect& size, CControlListener* listener, int32_t tag, CDIB* fontStrip, VGEditor* editor)
+    : CTextEdit(size, nullptr, tag),
+      editor(editor),
+      font(std::make_unique<BitmapFont>(fontStrip)),
+      reportTo(listener),
+      surfaces(size) {
+  refreshText();
+}
+
+CText::CText(const CText& other)
+    : CTextEdit(other),
+      CHighlightControl(other),
+      editor(other.editor),
+      font(std::make_unique<BitmapFont>(other.font->getStrip())),
+      reportTo(other.reportTo),
+      surfaces(other.surfaces) {}
+
+CText::~CText() = default;
+
+void CText::refreshText() {
+  if (editor == nullptr) return;
+  char buffer[1024] = {};
+  editor->getParameterDisplay(tag, buffer);
+  buffer[kMaxTextLength] = '\0';
+  setText(buffer);
+}
+
+void CText::setValue(float newValue) {
+  CTextEdit::setValue(newValue);
+  refreshText();
+}
+
+void CText::draw(CDrawContext* context) {
+  if (isEditing()) {
+    CTextEdit::draw(context);
+  } else if (drawable(font->getStrip()) && surfaces.begin()) {
+    std::string fitted = getText();
+    fitTextToWidth(fitted, *font, surfaces.width);
+    drawCentredText(*surfaces.work, *font, fitted.c_str(), surfaces.width, surfaces.height);
+    surfaces.work->draw(context, size, CPoint(0, 0));
+  }
+  drawHighlight(context, size);
+  setDirty(false);
+}
+
+CMouseEventResult CText::onMouseDown(CPoint&, const CButtonState& buttons) {
+  if (!(buttons & kLButton)) return kMouseEventNotHandled;
+  if (parentFrame == nullptr || parentFrame->getFocusView() == this) return kMouseEventNotHandled;
+  beginEdit();
+  refreshText();
+  parentFrame->setFocusView(this);
+  // A field that could not open leaves no gesture behind.
+  if (!isEditing()) endOpenEdits();
+  return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+void CText::looseFocus() {
+  // While this is still the frame's focus view, only the focus is cleared, which comes back here.
+  if (parentFrame != nullptr && parentFrame->getFocusView() == this) {
+    parentFrame->setFocusView(nullptr);
+    return;
+  }
+  const bool wasEditing = isEditing();
+  CTextEdit::looseFocus();
+  if (!wasEditing || isEditing()) return;
+  if (wasReturnPressed()) {
+    if (editor != nullptr) {
+      editor->setParameterText(tag, getText());
+      // An editor that applies the effect's values later must not have the old value reported over
+      // the typed one.
+      CTextEdit::setValue(editor->getParameter(tag));
+    }
+    if (reportTo != nullptr) reportTo->valueChanged(this);
+  } else {
+    setValue(getValue());
+    setDirty(true);
+  }
+}
+
+bool CText::isTypeOf(const char* type) const {
+  return (type != nullptr && std::strcmp(type, "CText") == 0) || CTextEdit::isTypeOf(type);
+}
+
+CView* CText::newCopy() const { return new CText(*this); }

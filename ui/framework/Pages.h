@@ -73,8 +73,9 @@ class nDraggablePageTiled : public nPage {
   VSTGUI::CPoint lastMousePos{0, 0};
 };
 
-// A sheet over a row of band controls that shows column `num` of the highlight image while its value
-// equals its band, and otherwise the snapshot of what lay behind it when it was attached. Never hides.
+// A sheet whose background is column `num` (one sheet wide) of the highlight image while its value equals
+// its band, and otherwise the snapshot of what lay behind it when it was attached (also when there is no
+// highlight image). Never hides.
 class nHighlightSheet : public nPage {
  public:
   nHighlightSheet(const VSTGUI::CRect& size, VSTGUI::CFrame* frame, int32_t tag, VSTGUI::CBitmap* highlight,

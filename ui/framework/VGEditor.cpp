@@ -1,9 +1,14 @@
 #include "ui/framework/VGEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
+#include "platform/gui/CFileSelector.h"
+#include "platform/gui/COptionMenu.h"
 #include "platform/vst/AudioEffect.h"
 #include "platform/win/Ole.h"
 #include "ui/framework/CDIB.h"
@@ -42,6 +47,7 @@ VGEditor::VGEditor(AudioEffect* effect) : AEffGUIEditor(effect) {
 VGEditor::~VGEditor() {
   // The host may drop the effect with its editor still open; the views must not outlive their editor.
   if (frame != nullptr) close();
+  clearRegistry();
   if (--liveEditors == 0) {
     releaseBitmapCache();
     releaseFontCache();
@@ -70,12 +76,14 @@ bool VGEditor::openLayout(void* parentWindow, const char* name) {
 }
 
 void VGEditor::close() {
+  // The registry goes first: views taken down with the frame may still reach the effect, and through it
+  // this editor, which must then find no control pointer left.
+  clearRegistry();
   if (frame != nullptr) {
     CFrame* old = frame;
     frame = nullptr;
     old->forget();
   }
-  clearRegistry();
   AEffGUIEditor::close();
 }
 
@@ -280,4 +288,38 @@ CDIB* VGEditor::getAttributeBitmap(XmlNode* node, const char* name) {
 CView* VGEditor::createView(const char*, const CRect&, CControlListener*, int32_t, CFrame*, const CPoint&,
                             const CPoint&, char**) {
   return nullptr;
+}
+
+// ----- menus and file selection -----
+
+void addMenuEntries(COptionMenu* menu, const char* text) {
+  if (menu == nullptr) return;
+  for (const std::string& piece : splitMenuEntries(text))
+    menu->addEntry(piece.c_str(), -1, CMenuItem::kNoFlags);
+}
+
+int32_t runFileSelector(AudioEffect* effect, bool load, const char* title, const char* initialPath,
+                        char* returnPath, const CFileType& fileType, std::size_t returnPathSize) {
+  CFileSelect record;
+  record.command = load ? kFileLoad : kFileSave;
+  record.title = title != nullptr ? title : "";
+  record.fileTypes.push_back(fileType);
+  record.initialPath = initialPath != nullptr ? initialPath : "";
+  CFrame* frame = nullptr;
+  if (effect != nullptr)
+    if (auto* editor = dynamic_cast<AEffGUIEditor*>(effect->getEditor())) frame = editor->getFrame();
+  const int32_t result = CFileSelector(frame).run(&record);
+  if (returnPath != nullptr && returnPathSize > 0) {
+    const std::size_t n = std::min(record.returnPath.size(), returnPathSize - 1);
+    std::memcpy(returnPath, record.returnPath.data(), n);
+    returnPath[n] = '\0';
+  }
+  return result;
+}
+
+int32_t runFileSelectorWithPath(AudioEffect* effect, bool load, const char* title, const char* initialPath,
+                                char* returnPath, const char* extension, std::size_t returnPathSize) {
+  const std::string type = extension != nullptr ? extension : "";
+  CFileType fileType{type, type, type, type, "", ""};
+  return runFileSelector(effect, load, title, initialPath, returnPath, fileType, returnPathSize);
 }

@@ -25,7 +25,7 @@ struct XmlNode;
 namespace VSTGUI {
 class COptionMenu;
 class CViewContainer;
-struct CFileExtension;
+struct CFileType;
 }  // namespace VSTGUI
 
 // The frame colour of a host highlight: the host's index 0 red, 1 blue, 2 green, 3 yellow; -1 (and 4,
@@ -150,10 +150,15 @@ class VGEditor : public AEffGUIEditor, public VSTGUI::CControlListener, public i
 // line feed); the last piece too, also when it is empty. A piece keeps at most 255 characters.
 void addMenuEntries(VSTGUI::COptionMenu* menu, const char* text);
 
-// Runs the kit's file selector: a load or save dialog with a title, one file type and an initial path;
-// the chosen path goes to `returnPath`. Answers the selector's result.
+// Bytes of the return-path buffer of the file selection below, unless the caller says otherwise.
+inline constexpr std::size_t kFileSelectorPathSize = 1024;
+// Runs the kit's file selector over the effect's editor frame: a load or save dialog with a title, one
+// file type and an initial path. The chosen path goes to `returnPath` (cut to fit `returnPathSize`
+// bytes with its NUL; emptied by a cancel). Answers the selector's result: 1 chosen, 0 cancelled.
 int32_t runFileSelector(AudioEffect* effect, bool load, const char* title, const char* initialPath,
-                        char* returnPath, const VSTGUI::CFileExtension& fileType);
-// The same with a file type whose every type field is one extension text.
+                        char* returnPath, const VSTGUI::CFileType& fileType,
+                        std::size_t returnPathSize = kFileSelectorPathSize);
+// The same with a file type whose name and type fields are all one extension text.
 int32_t runFileSelectorWithPath(AudioEffect* effect, bool load, const char* title, const char* initialPath,
-                                char* returnPath, const char* extension);
+                                char* returnPath, const char* extension,
+                                std::size_t returnPathSize = kFileSelectorPathSize);
