@@ -13,6 +13,7 @@
 #include "platform/aax/host/AAXHostServices.h"
 #include "platform/gui/HeadlessWindow.h"
 #include "platform/vst/AEffGUIEditor.h"
+#include "support/KitHarness.h"
 #include "ui/framework/ControlBase.h"
 #include "ui/framework/VGEditor.h"
 
@@ -247,10 +248,8 @@ TEST(GuiAdapter, ARightClickTheHostTakesNeverReachesTheControl) {
     rig.container->modifiers = AAX_Modifier_Control;
     rig.container->mouseDownResult = c.hostAnswer;
     ASSERT_EQ(rig.gui->SetViewContainer(rig.container.get()), AAX_SUCCESS);
-    VSTGUI::HeadlessWindow* window = VSTGUI::HeadlessWindow::of(rig.editor().getFrame());
-    ASSERT_NE(window, nullptr);
-    window->mouseDown(c.where.h, c.where.v, VSTGUI::kRButton);
-    window->mouseUp(c.where.h, c.where.v, VSTGUI::kRButton);
+    testsupport::KitHarness kit(*rig.editor().getFrame());
+    kit.click(c.where.h, c.where.v, VSTGUI::kRButton);
     ASSERT_EQ(rig.container->mouseCalls.size(), c.hostCalls);
     if (c.hostCalls > 0) {
       EXPECT_EQ(rig.container->mouseCalls[0].id, rig.id(kGain));
