@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 # PNG with it).
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev \
 	libstb-dev libsndfile1-dev libx11-dev libxtst-dev libfftw3-dev libexpat1-dev libkissfft-dev libzita-convolver-dev \
-	xvfb xauth fonts-league-spartan fonts-liberation2 imagemagick python3-png
+	xvfb xauth fonts-league-spartan fonts-liberation2 imagemagick sox python3-png
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
