@@ -227,7 +227,7 @@ void EQBank::setMode(int value) {
   update(true);
 }
 
-bool EQBank::parallelFor(const EQ& filter) const {
+bool EQBank::runsParallel(const EQ& filter) const {
   if (filter.getBypass() != 0) return false;
   const int type = filter.getType();
   switch (arrangement_) {
@@ -246,14 +246,16 @@ bool EQBank::applyParallelMembership() {
   bool changed = false;
   for (int b = 0; b < bands; ++b) {
     for (int c = 0; c < channels; ++c) {
-      EQ& f = *filters[static_cast<size_t>(b) * channels + c];
-      const bool p = parallelFor(f);
-      if (f.isParallel() != p) {
-        f.setParallel(p);
+      const size_t i = static_cast<size_t>(b) * channels + c;
+      EQ& f = *filters[i];
+      const bool answer = answersParallel(f, i);
+      if (f.isParallel() != answer) {
+        f.setParallel(answer);
         changed = true;
       }
-      if (design_.filters[b][c].parallel != p) {
-        design_.filters[b][c].parallel = p;
+      const bool runs = runsParallel(f);
+      if (design_.filters[b][c].parallel != runs) {
+        design_.filters[b][c].parallel = runs;
         changed = true;
       }
     }
@@ -327,10 +329,15 @@ bool differ(const T& x, const T& y) {
 }
 }  // namespace
 
+bool EQBank::answersParallel(const EQ& filter, size_t index) const {
+  if (!runsParallel(filter)) return false;
+  const bool designedAsSet = designedOnce_[index] && !differ(signatureOf(filter), designedFrom_[index]);
+  return !(designedAsSet && filter.isFlat() != 0);
+}
+
 void EQBank::update(bool force) {
   if (!force) return;
-  const bool membershipChanged = applyParallelMembership();
-  bool changed = modeChanged || membershipChanged;
+  bool changed = modeChanged;
 
   if (mode < kBankFirMinimum) {
     BiquadSection sections[kBankSections];
@@ -365,6 +372,8 @@ void EQBank::update(bool force) {
       }
     }
   }
+  // After the designs: a band that has just come out flat answers serial, one that no longer is rejoins.
+  if (applyParallelMembership()) changed = true;
   if (changed) {
     collect();
     publish();
@@ -389,7 +398,8 @@ void EQBank::publishKernels(std::unique_ptr<KernelSet> set) {
   latestKernels_ = raw;
   const bool centred =
       raw->mode == kBankFirAnalogue || raw->mode == kBankFirLinear || raw->mode == kBankFirFree;
-  latency_.store(centred ? raw->length / 2 : 0, std::memory_order_release);
+  raw->latency = centred ? raw->length / 2 : 0;
+  latency_.store(raw->latency, std::memory_order_release);
   // A set the audio side never took comes back here and is freed at once.
   KernelSet* skipped = pendingKernels_.exchange(raw, std::memory_order_acq_rel);
   if (skipped != nullptr) {
@@ -497,7 +507,7 @@ void EQBank::collect() {
         s.flat = flat;
         ++s.generation;
       }
-      s.parallel = f.isParallel();
+      s.parallel = runsParallel(f);
     }
   }
   design_.mode = mode;
@@ -543,6 +553,8 @@ int EQBank::getLatency() {
   // the moment its kernels are ready, not from the setter.
   return latency_.load(std::memory_order_acquire);
 }
+
+int EQBank::getPlayingLatency() const { return audioKernels_ != nullptr ? audioKernels_->latency : 0; }
 
 void EQBank::setWindowType(int type) {
   if (type == firWindow.type) return;
