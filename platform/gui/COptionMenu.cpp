@@ -205,12 +205,7 @@ CMouseEventResult COptionMenu::onMouseDown(CPoint&, const CButtonState& buttons)
   if (isOpen()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
   beginEdit();
   if (backgroundWhenClicked_ != nullptr) setDirty(true);
-  if (parentFrame != nullptr) {
-    if (parentFrame->getFocusView() == this)
-      takeFocus();
-    else
-      parentFrame->setFocusView(this);
-  }
+  takeFocus();
   // A pop-up that could not open leaves no gesture behind.
   if (!isOpen()) finishClosing();
   return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
@@ -218,6 +213,16 @@ CMouseEventResult COptionMenu::onMouseDown(CPoint&, const CButtonState& buttons)
 
 void COptionMenu::takeFocus() {
   if (isOpen() || parentFrame == nullptr) return;
+  // Called directly by an owner: the menu is open exactly while it is the frame's focus view.
+  if (parentFrame->getFocusView() != this) {
+    parentFrame->setFocusView(this);
+    return;
+  }
+  // An empty list has nothing to show or choose.
+  if (entries_.empty()) {
+    parentFrame->setFocusView(nullptr);
+    return;
+  }
   CRect area;
   parentFrame->getSize(&area);
   auto* popup = new COptionMenuPopup(this, area, getFrameRect());
@@ -350,19 +355,12 @@ bool COptionMenuPopup::openSubmenu(int32_t level, int32_t index) {
   if (parent.highlight == index && getLevelCount() > level + 1 &&
       levels_[std::size_t(level) + 1].menu == e->getSubmenu())
     return true;
-  CRect before;
-  for (const Level& l : levels_) before.unite(l.box);
-  while (getLevelCount() > level + 1) {
-    levels_.back().menu->forget();
-    levels_.pop_back();
-  }
-  levels_[std::size_t(level)].highlight = index;
+  showOnly(level, index);
   const CRect anchor(levels_[std::size_t(level)].box.left, row.top, levels_[std::size_t(level)].box.right,
                      row.bottom);
   Level sub = makeLevel(e->getSubmenu(), anchor, true, 0);
   sub.menu->remember();
   levels_.push_back(sub);
-  invalidRect(before);
   invalidRect(sub.box);
   return true;
 }
@@ -428,14 +426,17 @@ void COptionMenuPopup::moveHighlight(int32_t level, int32_t step) {
       break;
     }
   }
-  if (target == l.highlight) return;
+  if (target != l.highlight) showOnly(level, target);
+}
+
+void COptionMenuPopup::showOnly(int32_t level, int32_t highlight) {
   CRect before;
   for (const Level& shown : levels_) before.unite(shown.box);
   while (getLevelCount() > level + 1) {
     levels_.back().menu->forget();
     levels_.pop_back();
   }
-  levels_[std::size_t(level)].highlight = target;
+  levels_[std::size_t(level)].highlight = highlight;
   invalidRect(before);
 }
 
@@ -462,14 +463,7 @@ CMouseEventResult COptionMenuPopup::onMouseMoved(CPoint& where, const CButtonSta
   const int32_t highlight = e->isChoosable() ? row : -1;
   if (highlight == levels_[std::size_t(level)].highlight && getLevelCount() == level + 1)
     return kMouseEventHandled;
-  CRect before;
-  for (const Level& shown : levels_) before.unite(shown.box);
-  while (getLevelCount() > level + 1) {
-    levels_.back().menu->forget();
-    levels_.pop_back();
-  }
-  levels_[std::size_t(level)].highlight = highlight;
-  invalidRect(before);
+  showOnly(level, highlight);
   return kMouseEventHandled;
 }
 
@@ -501,11 +495,7 @@ int32_t COptionMenuPopup::onKeyDown(CKeyCode& key) {
       if (openSubmenu(deepest, highlight)) moveHighlight(deepest + 1, 1);
       break;
     case kVKeyLeft:
-      if (deepest > 0) {
-        invalidRect(levels_.back().box);
-        levels_.back().menu->forget();
-        levels_.pop_back();
-      }
+      if (deepest > 0) showOnly(deepest - 1, levels_[std::size_t(deepest) - 1].highlight);
       break;
     case kVKeyReturn:
     case kVKeyEnter:

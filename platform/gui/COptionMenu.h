@@ -110,7 +110,11 @@ class COptionMenu : public CTextControl {
   // edit and takes the focus, which opens the pop-up. Also works for a menu attached to a parent that
   // does not hold it as a child. Handled without moves or mouse-up.
   CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+  // Opens the pop-up; called directly, it first makes the menu the frame's focus view. A menu without
+  // entries does not open (the focus is given up again).
   void takeFocus() override;
+  // While still the frame's focus view, only the frame's focus is cleared (which comes back here);
+  // otherwise an open pop-up is cancelled and the opener's gesture ended.
   void looseFocus() override;
 
   bool isTypeOf(const char* type) const override;
@@ -178,6 +182,8 @@ class COptionMenuPopup : public CView {
   int32_t levelAt(const CPoint& where, int32_t& row) const;
   void activate(int32_t level, int32_t row);
   void moveHighlight(int32_t level, int32_t step);
+  // Lights `highlight` in `level` and closes the boxes below it, repainting what was shown.
+  void showOnly(int32_t level, int32_t highlight);
   std::vector<int32_t> pathTo(int32_t level, int32_t row) const;
 
   COptionMenu* menu_;  // cleared when the menu lets go of the pop-up

@@ -81,12 +81,7 @@ CMouseEventResult CTextEdit::onMouseDown(CPoint&, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
   if (isEditing()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
   beginEdit();
-  if (parentFrame != nullptr) {
-    if (parentFrame->getFocusView() == this)
-      takeFocus();
-    else
-      parentFrame->setFocusView(this);
-  }
+  takeFocus();
   // A field that could not open leaves no gesture behind.
   if (!isEditing()) endOpenEdits();
   return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
@@ -116,6 +111,11 @@ const char* CTextEdit::getEditingText() const { return isEditing() ? typing_.tex
 
 void CTextEdit::takeFocus() {
   if (isEditing() || parentFrame == nullptr) return;
+  // Called directly by an owner: the field opens as the frame's focus view, like every open field.
+  if (parentFrame->getFocusView() != this) {
+    parentFrame->setFocusView(this);
+    return;
+  }
   typing_ = TextEditBuffer(text_.c_str());
   endingWithReturn_ = false;
   dropping_ = false;

@@ -25,6 +25,7 @@ class CTextEdit : public CTextControl {
   // While open: editing keys change the typed text, Return and Enter close the field, Escape drops it;
   // Tab is left to the host (-1). Closed: -1.
   int32_t onKeyDown(CKeyCode& key) override;
+  // Opens the field; called directly, it first makes the control the frame's focus view.
   void takeFocus() override;
   // While this control is still the frame's focus view, only the frame's focus is cleared (which comes
   // back here); otherwise the field closes as described above.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gui/COptionMenu.h"
+#include "platform/gui/CTextEdit.h"
 #include "platform/gui/MenuLayout.h"
 #include "support/KitHarness.h"
 
@@ -348,14 +349,39 @@ TEST(GuiMenus, EveryWayOfClosingEndsTheGestureAndOnlyAChoiceChangesAValue) {
     EXPECT_EQ(s.h.frame().getFocusView(), nullptr);
     EXPECT_EQ(s.h.listener().summary(), c.log);
     EXPECT_TRUE(s.h.gesturesBalanced());
-    if (std::string(c.log) == "begin 7 end 7") EXPECT_FLOAT_EQ(s.menu->getValue(), 1.f);
+    if (std::string(c.log) == "begin 7 end 7") {
+      EXPECT_FLOAT_EQ(s.menu->getValue(), 1.f);
+    }
     if (std::string(c.name) == "menu removed from the tree") s.menu->forget();
   }
-  // A middle click alone does not open the menu.
+  // A middle click alone does not open the menu, and an empty menu never opens.
   MenuScene s;
   s.h.click(30, 30, kMButton);
   EXPECT_FALSE(s.menu->isOpen());
   EXPECT_EQ(s.h.listener().summary(), "");
+  s.menu->removeAllEntry();
+  s.h.click(30, 30);
+  EXPECT_FALSE(s.menu->isOpen());
+  EXPECT_EQ(s.h.frame().getFocusView(), nullptr);
+  EXPECT_EQ(s.h.listener().summary(), "begin 7 end 7");
+  EXPECT_TRUE(s.h.gesturesBalanced());
+}
+
+TEST(GuiMenus, TakingTheFocusDirectlyOpensTheMenuAsTheFocusView) {
+  MenuScene s;
+  auto* edit = s.h.add(new CTextEdit(CRect(100, 150, 180, 170), &s.h.listener(), 9, "t"));
+  s.h.click(120, 160);
+  ASSERT_TRUE(edit->isEditing());
+  s.h.type("u");
+  s.menu->beginEdit();
+  s.menu->takeFocus();  // the way an owner opens its menu
+  EXPECT_FALSE(edit->isEditing());
+  EXPECT_STREQ(edit->getText(), "tu");
+  ASSERT_TRUE(s.menu->isOpen());
+  EXPECT_EQ(s.h.frame().getFocusView(), s.menu);
+  EXPECT_TRUE(s.h.choose({1}));
+  EXPECT_EQ(s.h.listener().summary(), "begin 9 begin 7 end 9 9=0 7=1 end 7");
+  EXPECT_TRUE(s.h.gesturesBalanced());
 }
 
 TEST(GuiMenus, AMenuAttachedButNotAChildOpensWhenPassedAMouseDown) {

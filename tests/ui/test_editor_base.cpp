@@ -322,6 +322,14 @@ TEST_F(EditorBase, TheWheelReachesTheViewUnderThePointerDuringADrag) {
   EXPECT_FLOAT_EQ(probe(0)->wheel, 0.0f);
   kit.up(35, 5);
   EXPECT_FALSE(kit.wheel(100, 100, 1.0f));  // no child there
+  // An open modal view takes every turn, wherever the pointer is.
+  auto* modal = new Probe(CRect(200, 200, 220, 220), nullptr, 9);
+  editor->getCGFrame()->setModalView(modal);
+  EXPECT_TRUE(kit.wheel(5, 5, -2.0f));
+  EXPECT_FLOAT_EQ(modal->wheel, -2.0f);
+  EXPECT_FLOAT_EQ(probe(0)->wheel, 0.0f);
+  editor->getCGFrame()->setModalView(nullptr);
+  modal->forget();
 }
 
 TEST_F(EditorBase, TheLayoutBuilderKeepsDocumentOrderAndSkipsWhatItCannotBuild) {
@@ -331,20 +339,23 @@ TEST_F(EditorBase, TheLayoutBuilderKeepsDocumentOrderAndSkipsWhatItCannotBuild) 
       "<Probe n=2 x=5 width=5 height=5><Probe n=3/></Probe>"
       "<CViewContainer width=50 height=50><Probe n=4/></CViewContainer>"
       "<Unknown><Probe n=5/></Unknown>"
-      "<Probe n=6 x=\"10\" y=10 width=10 height=10/></ui>");
+      "<Probe n=6 x=\"10\" y=10 width=10 height=10/>"
+      "<Probe n=7 x=10 y=-5 width=2147483647 height=-2147483648/></ui>");
   const std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_EQ(messages,
             "XML is wrong! Trying to add child controls to a non ViewContainer class. Did you forget a /?\n");
   // The factory was offered the container and the unknown class, and none of their children.
   EXPECT_EQ(editor->offered,
-            (std::vector<std::string>{"Probe", "Probe", "CViewContainer", "Unknown", "Probe"}));
-  ASSERT_EQ(editor->getControlCount(), 3);
+            (std::vector<std::string>{"Probe", "Probe", "CViewContainer", "Unknown", "Probe", "Probe"}));
+  ASSERT_EQ(editor->getControlCount(), 4);
   EXPECT_EQ(editor->getControlTag(0), 1);
   EXPECT_EQ(editor->getControlTag(1), 2);
   EXPECT_EQ(editor->getControlTag(2), 6);
   EXPECT_EQ(editor->getControl(0)->getViewSize(), CRect(1, 2, 4, 6));
   EXPECT_EQ(editor->getControl(2)->getViewSize(), CRect(10, 10, 20, 20));
-  EXPECT_EQ(liveProbes, 3);
+  // Edges beyond the int range stop at its ends.
+  EXPECT_EQ(editor->getControl(3)->getViewSize(), CRect(10, -5, INT32_MAX, INT32_MIN));
+  EXPECT_EQ(liveProbes, 4);
 }
 
 TEST_F(EditorBase, AViewWithoutAParentIsReportedAndReleased) {
@@ -432,7 +443,8 @@ TEST_F(EditorBase, KitElementsTakeTheAttributesOfTheirRows) {
       "<CHorizontalSlider2 offsetx=3 offsety=4 rangehandle=17 width=30 height=10/>"
       "<CTextEdit txt=\"hello\" width=30 height=10/>"
       "<CAnimKnob width=10 height=0/>"
-      "<CKnob xoff=2 yoff=3 width=10 height=10/></ui>");
+      "<CKnob xoff=2 yoff=3 width=10 height=10/>"
+      "<CGViewContainer hide=TRUE width=5 height=5/><CGViewContainer hide=0 width=5 height=5/></ui>");
   ASSERT_EQ(editor->getControlCount(), 10);
   auto* knob = dynamic_cast<CAnimKnob*>(editor->getControl(0));
   ASSERT_NE(knob, nullptr);
@@ -461,6 +473,13 @@ TEST_F(EditorBase, KitElementsTakeTheAttributesOfTheirRows) {
   EXPECT_TRUE(slider2->getStyle() & kHorizontal);
   EXPECT_STREQ(dynamic_cast<CTextEdit*>(editor->getControl(7))->getText(), "hello");
   EXPECT_EQ(dynamic_cast<CAnimKnob*>(editor->getControl(8))->getNumSubPixmaps(), 0);  // zero divisor
+  CFrame* frame = editor->getCGFrame();
+  auto* hidden = dynamic_cast<CGViewContainer*>(frame->getView(frame->getNbViews() - 2));
+  auto* shown = dynamic_cast<CGViewContainer*>(frame->getView(frame->getNbViews() - 1));
+  ASSERT_TRUE(hidden != nullptr && shown != nullptr);
+  EXPECT_TRUE(hidden->isHidden());
+  EXPECT_FALSE(hidden->isVisible());
+  EXPECT_FALSE(shown->isHidden());
 }
 
 TEST_F(EditorBase, FileSelectionAsksTheChooserAndCopiesTheAnswer) {

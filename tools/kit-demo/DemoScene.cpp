@@ -146,6 +146,8 @@ class DemoSwatch : public CView, public CControlListener {
   }
   void valueChanged(CControl* control) override {
     const int32_t index = static_cast<int32_t>(control->getValue());
+    // Ticks are the owner's to move: the chosen entry alone is ticked in its menu.
+    if (auto* menu = dynamic_cast<COptionMenu*>(control)) menu->checkEntryAlone(index);
     if (control->getTag() == kMenuTag && index >= 0 && index < 2)
       setColour(index == 0 ? kRedCColor : kGreenCColor);
     if (control->getTag() == kMoreTag && index >= 0 && index < 3) {

@@ -2,6 +2,8 @@
 // and everything else through the editor's view factory.
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/TagRegistry.h"
@@ -12,6 +14,16 @@
 #include "ui/framework/XmlReader.h"
 
 using namespace VSTGUI;
+
+namespace {
+
+// A rectangle's far edge; a layout's numbers may be anything, so the sum is kept inside the int range.
+CCoord farEdge(int32_t origin, int32_t extent) {
+  const int64_t edge = int64_t(origin) + extent;
+  return CCoord(std::clamp<int64_t>(edge, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
 
 void VGEditor::buildViews(XmlNode* element, CFrame* frame, CViewContainer* parent,
                           CControlListener* listener) {
@@ -25,7 +37,7 @@ void VGEditor::buildViews(XmlNode* element, CFrame* frame, CViewContainer* paren
     KitElementInputs in;
     in.editor = this;
     in.attributes = attributes;
-    in.rect = CRect(x, y, x + width, y + height);
+    in.rect = CRect(x, y, farEdge(x, width), farEdge(y, height));
     in.listener = listener;
     in.tag = tagText != nullptr ? tagNumberOf(tagText) : -1;
     in.frame = frame;
