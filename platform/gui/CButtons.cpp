@@ -33,29 +33,23 @@ void CKickButton::draw(CDrawContext* context) {
   setDirty(false);
 }
 
-void CKickButton::report(float newValue) {
-  if (value == newValue) return;
-  value = newValue;
-  if (listener != nullptr) listener->valueChanged(this);
-}
-
 CMouseEventResult CKickButton::onMouseDown(CPoint& where, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
   tracking = true;
   beginEdit();
-  report(size.pointInside(where) ? vmax : vmin);
+  setValueFromUser(size.pointInside(where) ? vmax : vmin);
   return kMouseEventHandled;
 }
 
 CMouseEventResult CKickButton::onMouseMoved(CPoint& where, const CButtonState&) {
-  if (tracking) report(size.pointInside(where) ? vmax : vmin);
+  if (tracking) setValueFromUser(size.pointInside(where) ? vmax : vmin);
   return kMouseEventHandled;
 }
 
 CMouseEventResult CKickButton::onMouseUp(CPoint&, const CButtonState&) {
   if (!tracking) return kMouseEventHandled;
   tracking = false;
-  report(vmin);
+  setValueFromUser(vmin);
   endEdit();
   return kMouseEventHandled;
 }
@@ -98,11 +92,7 @@ CMouseEventResult CMovieButton::onMouseDown(CPoint& where, const CButtonState& b
 CMouseEventResult CMovieButton::onMouseMoved(CPoint& where, const CButtonState&) {
   if (!tracking) return kMouseEventHandled;
   const float toggled = isOnValue(entryValue, vmin, vmax) ? vmin : vmax;
-  const float shown = size.pointInside(where) ? toggled : entryValue;
-  if (shown != value) {
-    value = shown;
-    if (listener != nullptr) listener->valueChanged(this);
-  }
+  setValueFromUser(size.pointInside(where) ? toggled : entryValue);
   return kMouseEventHandled;
 }
 
@@ -139,8 +129,7 @@ void COnOffButton::draw(CDrawContext* context) {
 CMouseEventResult COnOffButton::onMouseDown(CPoint&, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
   beginEdit();
-  value = isOnValue(value, vmin, vmax) ? vmin : vmax;
-  if (listener != nullptr) listener->valueChanged(this);
+  setValueFromUser(isOnValue(value, vmin, vmax) ? vmin : vmax);
   endEdit();
   return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }

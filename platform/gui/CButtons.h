@@ -42,8 +42,6 @@ class CKickButton : public CControl, public IMultiBitmapControl {
   CView* newCopy() const override;
 
  protected:
-  // Sets the value and tells the listener when it changed.
-  void report(float newValue);
   bool tracking = false;
 };
 

@@ -47,6 +47,26 @@ void CControl::bounceValue() {
   if (value < vmin) value = vmin;
 }
 
+bool CControl::setValueFromUser(float newValue) {
+  if (std::isnan(newValue) || newValue < vmin) newValue = vmin;
+  if (newValue > vmax) newValue = vmax;
+  const float old = value;
+  setValue(newValue);
+  if (value == old) return false;
+  if (CControlListener* l = getListener()) l->valueChanged(this);
+  return true;
+}
+
+void CControl::wheelStep(float distance) {
+  float next = value + distance * wheelInc;
+  if (std::isnan(next) || next < vmin) next = vmin;
+  if (next > vmax) next = vmax;
+  if (next == value) return;
+  beginEdit();
+  setValueFromUser(next);
+  endEdit();
+}
+
 bool CControl::checkDefaultValue(CButtonState buttons) {
   if (buttons != (kControl | kLButton)) return false;
   beginEdit();

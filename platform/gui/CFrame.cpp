@@ -57,9 +57,16 @@ CFrame::~CFrame() {
 }
 
 CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons) {
-  if (focusView_ != nullptr && !focusView_->getFrameRect().pointInside(where)) setFocusView(nullptr);
-  if (modalView_ != nullptr) {
-    CView* modal = modalView_;
+  CView* modal = modalView_;
+  const bool modalHit =
+      modal != nullptr && modal->isVisible() && modal->getMouseEnabled() && modal->hitTest(where, buttons);
+  // A modal view opened by the focus view (a menu's pop-up) is part of it: a click there is the modal
+  // view's to handle, and must not close what it belongs to first.
+  const bool onFocusOwnModal = modalHit && !isInside(focusView_, modal);
+  if (focusView_ != nullptr && !onFocusOwnModal && !focusView_->getFrameRect().pointInside(where))
+    setFocusView(nullptr);
+  modal = modalView_;
+  if (modal != nullptr) {
     if (!modal->isVisible() || !modal->getMouseEnabled() || !modal->hitTest(where, buttons))
       return kMouseEventNotHandled;
     CPoint p = where;
@@ -75,6 +82,17 @@ CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons) 
 }
 
 CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& buttons) {
+  // Without a view holding the mouse, an open modal view follows the pointer (a pop-up's highlight).
+  if (!captureActive() && modalView_ != nullptr) {
+    CView* modal = modalView_;
+    if (!modal->isVisible() || !modal->getMouseEnabled() || !modal->hitTest(where, buttons))
+      return kMouseEventNotHandled;
+    modal->remember();
+    CPoint p = where;
+    const CMouseEventResult result = modal->onMouseMoved(p, buttons);
+    modal->forget();
+    return result;
+  }
   return CViewContainer::onMouseMoved(where, buttons);
 }
 
@@ -295,6 +313,13 @@ void CFrame::idle() {
     if (window_ != nullptr) window_->present(r);
   }
   insideIdle_ = false;
+}
+
+void CFrame::nestedIdle() {
+  const bool outer = insideIdle_;
+  insideIdle_ = false;
+  idle();
+  insideIdle_ = outer;
 }
 
 void CFrame::drawAll() {

@@ -19,8 +19,10 @@ class CFrame : public CViewContainer {
   CFrame(const CFrame&) = delete;
   CFrame& operator=(const CFrame&) = delete;
 
-  // Event handlers (frame coordinates). A modal view alone gets the mouse and the wheel while it is open;
-  // a mouse-down outside the focus view takes the focus away first.
+  // Event handlers (frame coordinates). A modal view alone gets the mouse (moves too, while no view holds
+  // the mouse) and the wheel while it is open. A mouse-down outside the focus view takes the focus away
+  // first, unless it lands on a modal view that lies outside the focus view (one the focus view opened,
+  // such as a menu's pop-up).
   CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
   CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
   CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
@@ -69,6 +71,9 @@ class CFrame : public CViewContainer {
   // Redraws every dirty view and invalid rectangle and shows the result; input is pumped first.
   void idle();
   bool isInsideIdle() const { return insideIdle_; }
+  // One pass of idle for a nested loop (a kit prompt waiting for its answer), which may run while an
+  // outer idle is handing input to the views.
+  void nestedIdle();
   // Marks a rectangle of the frame for the next idle.
   void invalidate(const CRect& rect) { invalidRect(rect); }
   void invalidRect(const CRect& rect) override;

@@ -8,6 +8,13 @@ HeadlessWindow* HeadlessWindow::of(CFrame* frame) {
   return frame != nullptr ? dynamic_cast<HeadlessWindow*>(frame->getPlatformWindow()) : nullptr;
 }
 
+void HeadlessWindow::pumpEvents() {
+  // Input posted while these run waits for the next pump, as it would on a real queue.
+  std::deque<std::function<void()>> now;
+  now.swap(posted_);
+  for (auto& input : now) input();
+}
+
 bool HeadlessWindow::writePng(const std::string& path) const {
   CRect r;
   frame_->getSize(&r);

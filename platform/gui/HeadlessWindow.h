@@ -1,6 +1,8 @@
 #pragma once
 // The back end without a screen: the frame's surface is the picture. Tests drive it like a user (mouse
 // with the kit's button and modifier bits, wheel, keys), pump idle and read or save the pixels.
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,9 @@ class HeadlessWindow : public PlatformWindow {
   bool isOpen() const override { return true; }
   void setSize(CCoord, CCoord) override {}
   void present(const CRect& rect) override { presented_.push_back(rect); }
-  void pumpEvents() override {}
+  // Runs the input posted so far (see post).
+  void pumpEvents() override;
+  bool waitForEvents(int32_t) override { return !posted_.empty(); }
 
   // The frame a headless window shows (null when the frame is not headless).
   static HeadlessWindow* of(CFrame* frame);
@@ -43,6 +47,9 @@ class HeadlessWindow : public PlatformWindow {
   int32_t keyDown(const CKeyCode& key) { return frame_->platformKeyDown(key); }
   int32_t keyUp(const CKeyCode& key) { return frame_->platformKeyUp(key); }
   void idle() { frame_->idle(); }
+  // Queues input for the next pumpEvents (the frame's idle), as a window system would deliver it; this is
+  // how a test reaches a nested loop that runs while a call is still under way.
+  void post(std::function<void()> input) { posted_.push_back(std::move(input)); }
 
   // 0xAARRGGBB of a frame pixel.
   uint32_t pixel(CCoord x, CCoord y) const { return frame_->getPixel(x, y); }
@@ -58,6 +65,7 @@ class HeadlessWindow : public PlatformWindow {
  private:
   CFrame* frame_;
   std::vector<CRect> presented_;
+  std::deque<std::function<void()>> posted_;
 };
 
 }  // namespace VSTGUI

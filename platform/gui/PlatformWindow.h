@@ -30,6 +30,9 @@ class PlatformWindow {
   virtual void present(const CRect& rect) = 0;
   // Delivers the input that arrived since the last call to the frame.
   virtual void pumpEvents() = 0;
+  // Waits up to `timeoutMs` for input (nested loops of the kit's own prompts); false when no more input
+  // can come (nothing queued on a headless back end, a closed window).
+  virtual bool waitForEvents(int32_t timeoutMs) = 0;
 };
 
 // Opens the back end a parent asks for; a window system that cannot be reached gives a headless back end.

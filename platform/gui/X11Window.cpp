@@ -1,5 +1,7 @@
 #include "platform/gui/X11Window.h"
 
+#include <poll.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -339,6 +341,21 @@ void X11Window::pumpEvents() {
         break;
     }
   }
+}
+
+bool X11Window::waitForEvents(int32_t timeoutMs) {
+  if (window_ == 0 || closeRequested_) return false;
+  Display* d = impl_->display;
+  if (XPending(d) > 0) return true;
+  pollfd fd{ConnectionNumber(d), POLLIN, 0};
+  poll(&fd, 1, timeoutMs < 0 ? 0 : timeoutMs);
+  return !closeRequested_;
+}
+
+void X11Window::syncEvents() {
+  if (window_ == 0) return;
+  XSync(impl_->display, False);
+  pumpEvents();
 }
 
 bool X11Window::queryCursor(CPoint& position) {

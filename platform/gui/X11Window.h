@@ -22,6 +22,10 @@ class X11Window : public PlatformWindow, public CursorBackend {
   void setSize(CCoord width, CCoord height) override;
   void present(const CRect& rect) override;
   void pumpEvents() override;
+  bool waitForEvents(int32_t timeoutMs) override;
+  // Waits until the server has delivered everything sent to this window so far and handles it (tests
+  // that send input through the server use it to stay in step).
+  void syncEvents();
 
   // The window manager asked to close the window.
   bool closeRequested() const { return closeRequested_; }
