@@ -461,6 +461,21 @@ void XTestInput::play(const std::vector<InputStep>& steps, X11Window& window,
   }
 }
 
+void checkSequences(const std::vector<MouseSequence>& table,
+                    const std::function<CControl*(CControlListener&)>& make, CCoord width, CCoord height,
+                    int32_t knobMode) {
+  for (const MouseSequence& s : table) {
+    KitHarness kit(width, height);
+    kit.editor()->knobMode = knobMode;
+    CControl* control = kit.add(make(kit.listener()));
+    control->setValue(s.start);
+    kit.play(s.steps);
+    EXPECT_FLOAT_EQ(control->getValue(), s.value) << s.what;
+    EXPECT_EQ(kit.listener().summary(), s.log) << s.what;
+    EXPECT_TRUE(kit.gesturesBalanced()) << s.what;
+  }
+}
+
 std::filesystem::path testTmpDir() {
   if (const char* env = std::getenv("HALVORSTINE_TEST_TMP"); env != nullptr && *env != '\0') return env;
   return std::filesystem::temp_directory_path();
