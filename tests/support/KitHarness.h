@@ -264,6 +264,10 @@ class XTestInput {
   bool valid() const { return valid_; }
   void play(const std::vector<InputStep>& steps, VSTGUI::X11Window& window,
             const std::function<void()>& afterEach = {});
+  // The same without touching the window's side: the steps only reach the server (for a thread of its own
+  // that types into a window whose user-interface thread is busy in a nested loop).
+  void play(const std::vector<InputStep>& steps, unsigned long windowId,
+            const std::function<void()>& afterEach = {});
 
  private:
   void* display_ = nullptr;  // the Xlib connection
