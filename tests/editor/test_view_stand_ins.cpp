@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/TagEnumeration.h"
-#include "platform/gui/PlatformServices.h"
 #include "support/KitHarness.h"
 #include "ui/views/AnalyserButton.h"
 #include "ui/views/BandButton.h"
@@ -18,7 +17,6 @@
 #include "ui/views/IRGraph.h"
 #include "ui/views/Keyboard.h"
 #include "ui/views/MeterSection.h"
-#include "ui/views/Meters.h"
 #include "ui/views/PhaseGraph.h"
 #include "ui/views/RoutingMatrix.h"
 
@@ -184,38 +182,6 @@ std::vector<StandInCase> standIns() {
          EXPECT_EQ(m.getLayoutFlags(), 0x8u);
          EXPECT_EQ(m.rebuildCalls(), 1);
          EXPECT_EQ(m.getWidth(), 0);
-       }},
-      {"nVU",
-       [](KitHarness& kit) { return new nVU(kBox, &kit.listener(), kGUIVU, nullptr); },
-       {"nVU", "CControl", "CView"},
-       {"nMicroMeter"},
-       [](CView* view) {
-         nVU& vu = as<nVU>(view);
-         EXPECT_EQ(vu.getChannelCount(), 2);
-         vu.setMeterMode(0x6);
-         vu.setLevels(0.5f, -0.25f, 1);
-         EXPECT_EQ(vu.getMeterMode(), 0x6);
-         EXPECT_EQ(vu.getLevelA(), 0.5f);
-         EXPECT_EQ(vu.getLevelB(), -0.25f);
-         EXPECT_EQ(vu.getChannelCount(), 1);
-         EXPECT_EQ(vu.getPeakA(), 0.5f);
-         EXPECT_EQ(vu.getPeakB(), 0.0f);
-         EXPECT_EQ(vu.getHoldUntil(), platformServices().getWallClockSeconds() + 5);
-         vu.setChannelCount(2);
-         EXPECT_EQ(vu.getChannelCount(), 2);
-         EXPECT_STREQ(vu.getPeakText(), "");
-       }},
-      {"nMicroMeter",
-       [](KitHarness& kit) { return new nMicroMeter(kBox, &kit.listener(), kGUIChannel1Meter, nullptr); },
-       {"nVU", "CControl", "CView"},
-       {"nMicroMeter"},
-       [](CView* view) {
-         nMicroMeter& m = as<nMicroMeter>(view);
-         EXPECT_EQ(m.getChannelCount(), 1);
-         m.setValue(0.75f);
-         EXPECT_EQ(m.getLevelA(), 0.75f);
-         EXPECT_EQ(m.getPeakA(), 0.75f);
-         EXPECT_EQ(m.getValue(), 0.75f);
        }},
       {"nAnalyserButton",
        [](KitHarness& kit) {

@@ -1,0 +1,42 @@
+#include "ui/framework/BandColour.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double unit(double x) { return std::isnan(x) ? 0.0 : std::clamp(x, 0.0, 1.0); }
+
+int32_t pack(double red, double green, double blue) {
+  return int32_t(red * 255.0) | int32_t(green * 255.0) << 8 | int32_t(blue * 255.0) << 16;
+}
+
+}  // namespace
+
+int32_t hsvToRgb(double hue, double saturation, double value) {
+  const double h = std::isfinite(hue) ? hue : 0.0;
+  const double s = unit(saturation);
+  const double v = unit(value);
+  if (s == 0.0) return pack(v, v, v);
+  const double sector = std::floor(h / 60.0);
+  const double f = h / 60.0 - sector;
+  const double p = v * (1.0 - s);
+  const double q = v * (1.0 - f * s);
+  const double t = v * (1.0 - (1.0 - f) * s);
+  // Hues outside 0..360 fall into the last case, as the sector formula has it.
+  const int i = sector >= 0.0 && sector < 6.0 ? int(sector) : 5;
+  switch (i) {
+    case 0:
+      return pack(v, t, p);
+    case 1:
+      return pack(q, v, p);
+    case 2:
+      return pack(p, v, t);
+    case 3:
+      return pack(p, q, v);
+    case 4:
+      return pack(t, p, v);
+    default:
+      return pack(v, p, q);
+  }
+}
