@@ -485,3 +485,29 @@ TEST(MeterFaderOnAnEffect, ResetsTheGainToItsDefaultInOneBalancedGestureAndDrags
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MeterLayers, ResizingMakesThePicturesAgainAtTheNewSize) {
+  KitHarness kit(120, 120);
+  auto* vu = kit.add(new nVU(CRect(0, 0, 30, 60), &kit.listener(), kGUIVU, getBitmap(101)));
+  EXPECT_TRUE(vu->isBackgroundStale());
+  kit.frame().invalid();
+  kit.pump();
+  ASSERT_NE(vu->getOffLayer(), nullptr);
+  EXPECT_EQ(vu->getOffLayer()->width(), 30);
+  EXPECT_EQ(vu->getOffLayer()->height(), 62);
+  EXPECT_FALSE(vu->isScaleDirty());
+  vu->setViewSize(CRect(0, 0, 50, 100));
+  EXPECT_TRUE(vu->isScaleDirty());
+  kit.frame().invalid();
+  kit.pump();
+  EXPECT_EQ(vu->getLitLayer()->width(), 50);
+  EXPECT_EQ(vu->getLitLayer()->height(), 102);
+  vu->setMeterMode(MeterMode::kScaleK20);
+  EXPECT_EQ(vu->getScaleOffset(), 20);
+  EXPECT_TRUE(vu->isScaleDirty());
+  releaseBitmapCache();
+}
+
+}  // namespace
