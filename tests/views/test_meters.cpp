@@ -477,6 +477,12 @@ TEST(MeterFaderOnAnEffect, ResetsTheGainToItsDefaultInOneBalancedGestureAndDrags
   const CRect h4 = fader->handleRect();
   kit.drag(CPoint(h4.left + 5, h4.top + 5), CPoint(h4.left + 5, h4.top - 45), kLButton | kShift);
   EXPECT_NEAR(fader->getValue(), coarse + 5.f / 147.f, 1e-4);
+  // Drawn with its highlight frame over the kit slider's picture.
+  fader->setHighlight(true, CColor(0, 255, 0, 255));
+  kit.frame().invalid();
+  kit.pump();
+  EXPECT_EQ(kit.pixel(13, 53) & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(kit.pixel(13, 150) & 0xFFFFFFu, 0x00FF00u);
   // A press off the handle does nothing (no free click).
   const float before = fader->getValue();
   kit.click(20, 205);
