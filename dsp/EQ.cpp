@@ -18,53 +18,7 @@ bool storeIfChanged(T& stored, T value, bool& dirty) {
   return changed;
 }
 
-struct SectionValue {
-  double numRe, numIm, denRe, denIm;
-};
-
-SectionValue evaluateSection(const AnalogSection& s, double w) {
-  if (s.b0 != 0.0 || s.a0 != 0.0) return {s.b0 - s.b2 * w * w, s.b1 * w, s.a0 - s.a2 * w * w, s.a1 * w};
-  if (s.b1 != 0.0 || s.a1 != 0.0) return {s.b1, s.b2 * w, s.a1, s.a2 * w};
-  return {s.b2, 0.0, s.a2, 0.0};
-}
-
 }  // namespace
-
-void scaleSectionsToFrequency(int order, AnalogSection* sections, double x) {
-  const int count = (order + 1) / 2;
-  const double x2 = x * x;
-  for (int i = 0; i < count; ++i) {
-    AnalogSection& s = sections[i];
-    s.b1 *= x;
-    s.a1 *= x;
-    s.b0 *= x2;
-    s.a0 *= x2;
-  }
-}
-
-double analogMagnitude(const AnalogSection* sections, int count, double hz) {
-  double num = 1.0;
-  double den = 1.0;
-  for (int i = 0; i < count; ++i) {
-    const SectionValue v = evaluateSection(sections[i], hz);
-    num *= v.numRe * v.numRe + v.numIm * v.numIm;
-    den *= v.denRe * v.denRe + v.denIm * v.denIm;
-  }
-  if (den == 0.0) return num == 0.0 ? 1.0 : 0.0;
-  return std::sqrt(num / den);
-}
-
-double analogPhase(const AnalogSection* sections, int count, double hz) {
-  double sum = 0.0;
-  for (int i = 0; i < count; ++i) {
-    const SectionValue v = evaluateSection(sections[i], hz);
-    // num · conj(den)
-    const double re = v.numRe * v.denRe + v.numIm * v.denIm;
-    const double im = v.numIm * v.denRe - v.numRe * v.denIm;
-    sum += std::atan2(im, re);
-  }
-  return sum;
-}
 
 EQ::EQ()
     : type(kBandFlat),

@@ -1,0 +1,119 @@
+#include "dsp/Sections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using Complex = std::complex<double>;
+
+struct Pair {
+  double re, im;
+};
+
+Pair multiply(Pair x, Pair y) { return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re}; }
+
+}  // namespace
+
+void scaleSectionsToFrequency(int order, AnalogSection* sections, double x) {
+  const int count = (order + 1) / 2;
+  const double x2 = x * x;
+  for (int i = 0; i < count; ++i) {
+    AnalogSection& s = sections[i];
+    s.b1 *= x;
+    s.a1 *= x;
+    s.b0 *= x2;
+    s.a0 *= x2;
+  }
+}
+
+double analogMagnitude(const AnalogSection* sections, int count, double hz) {
+  double num = 1.0;
+  double den = 1.0;
+  for (int i = 0; i < count; ++i) {
+    const SectionValue v = evaluateSection(sections[i], hz);
+    num *= v.numRe * v.numRe + v.numIm * v.numIm;
+    den *= v.denRe * v.denRe + v.denIm * v.denIm;
+  }
+  if (den == 0.0) return num == 0.0 ? 1.0 : 0.0;
+  return std::sqrt(num / den);
+}
+
+double analogPhase(const AnalogSection* sections, int count, double hz) {
+  double sum = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const SectionValue v = evaluateSection(sections[i], hz);
+    // num · conj(den)
+    const double re = v.numRe * v.denRe + v.numIm * v.denIm;
+    const double im = v.numIm * v.denRe - v.numRe * v.denIm;
+    sum += std::atan2(im, re);
+  }
+  return sum;
+}
+
+BandResponse evaluateBandResponse(const AnalogPrototype& prototype, double hz) {
+  Complex numerator(1.0, 0.0);
+  Complex denominator(1.0, 0.0);
+  double phase = 0.0;
+  const int count = std::clamp(prototype.count, 0, kMaxAnalogSections);
+  for (int i = 0; i < count; ++i) {
+    const SectionValue v = evaluateSection(prototype.sections[i], hz);
+    const Complex n(v.numRe, v.numIm), d(v.denRe, v.denIm);
+    numerator *= n;
+    denominator *= d;
+    const Complex p = n * std::conj(d);
+    phase += std::atan2(p.imag(), p.real());
+  }
+  BandResponse r;
+  const double n2 = std::norm(numerator);
+  const double d2 = std::norm(denominator);
+  if (d2 == 0.0) {
+    r.magnitude = n2 == 0.0 ? 1.0 : 0.0;
+    r.response = Complex(1.0, 0.0);
+  } else {
+    r.magnitude = std::sqrt(n2 / d2);
+    r.response = numerator / denominator;
+  }
+  r.phase = phase;
+  return r;
+}
+
+double digitalMagnitude(const BiquadSection* sections, int count, double hz, double sampleRate) {
+  const double w = 2.0 * std::numbers::pi * hz / sampleRate;
+  const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2.0 * w), s2 = std::sin(2.0 * w);
+  double n = 1.0, d = 1.0;
+  for (int s = 0; s < count; ++s) {
+    const BiquadSection& b = sections[s];
+    const double nr = b.b0 + b.b1 * c1 + b.b2 * c2, ni = -(b.b1 * s1 + b.b2 * s2);
+    const double dr = 1.0 + b.a1 * c1 + b.a2 * c2, di = -(b.a1 * s1 + b.a2 * s2);
+    n *= nr * nr + ni * ni;
+    d *= dr * dr + di * di;
+  }
+  if (d == 0.0) return n == 0.0 ? 1.0 : 0.0;
+  return std::sqrt(n / d);
+}
+
+void digitalResponse(const BiquadSection* sections, int count, double hz, double sampleRate, double* re,
+                     double* im) {
+  const double w = 2.0 * std::numbers::pi * hz / sampleRate;
+  const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2.0 * w), s2 = std::sin(2.0 * w);
+  Pair n{1.0, 0.0}, d{1.0, 0.0};
+  for (int s = 0; s < count; ++s) {
+    const BiquadSection& b = sections[s];
+    n = multiply(n, {b.b0 + b.b1 * c1 + b.b2 * c2, -(b.b1 * s1 + b.b2 * s2)});
+    d = multiply(d, {1.0 + b.a1 * c1 + b.a2 * c2, -(b.a1 * s1 + b.a2 * s2)});
+  }
+  const Pair ndc = multiply(n, {d.re, -d.im});
+  const double d2 = d.re * d.re + d.im * d.im;
+  double r, i;
+  if (d2 == 0.0) {
+    r = ndc.re == 0.0 ? 1.0 : 0.0;
+    i = ndc.im == 0.0 ? 1.0 : 0.0;
+  } else {
+    r = ndc.re / d2;
+    i = ndc.im / d2;
+  }
+  if (re != nullptr) *re = r;
+  if (im != nullptr) *im = i;
+}
