@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -70,31 +69,6 @@ void processSection(Sample* samples, int count, CascadeKernel::History& h, Biqua
 }
 
 }  // namespace
-
-CoefficientSet& CoefficientSlot::beginWrite(bool& wasPending) {
-  for (;;) {
-    int s = state_.load(std::memory_order_acquire);
-    if (s == kEmpty || s == kReady) {
-      if (state_.compare_exchange_weak(s, kWriting, std::memory_order_acq_rel)) {
-        wasPending = s == kReady;
-        return set_;
-      }
-      continue;
-    }
-    // The audio thread is copying the set out (a few hundred bytes), or another writer is busy.
-    std::this_thread::yield();
-  }
-}
-
-void CoefficientSlot::endWrite() { state_.store(kReady, std::memory_order_release); }
-
-bool CoefficientSlot::take(CoefficientSet& out) {
-  int expected = kReady;
-  if (!state_.compare_exchange_strong(expected, kAdopting, std::memory_order_acq_rel)) return false;
-  out = set_;
-  state_.store(kEmpty, std::memory_order_release);
-  return true;
-}
 
 void CascadeKernel::clearHistory() {
   for (History& h : history) h = {0.0, 0.0, 0.0, 0.0};

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -284,9 +283,9 @@ void Convolver::init(int size) {
   kernelBufferA_ = allocateDoubles(slots);
   kernelBufferB_ = allocateDoubles(slots);
   activeKernel_ = kernelBufferA_.get();
-  pendingKernel_ = kernelBufferB_.get();
+  pendingKernel_.unguarded() = kernelBufferB_.get();
   position_ = 0;
-  kernelPending_.store(kEmpty, std::memory_order_release);
+  pendingKernel_.clear();
   // Built here, before any other thread can use them, so that the audio and the designing thread only
   // ever read them.
   if (size_ >= kShortestTransforming) {
@@ -311,12 +310,12 @@ void Convolver::release() {
   kernelBufferB_.reset();
   realRoots_.reset();
   activeKernel_ = nullptr;
-  pendingKernel_ = nullptr;
+  pendingKernel_.unguarded() = nullptr;
   position_ = 0;
   size_ = 0;
   mask_ = 0;
   log2Size_ = 0;
-  kernelPending_.store(kEmpty, std::memory_order_release);
+  pendingKernel_.clear();
 }
 
 void Convolver::reset() {
@@ -349,31 +348,16 @@ bool Convolver::setKernel(const double* h) {
   }
   // Claim the pending buffer. The audio thread holds it only for the instant of a pointer exchange, so
   // the wait is short; a second writer waits for the first.
-  int state = kernelPending_.load(std::memory_order_acquire);
-  for (;;) {
-    if (state == kAdopting || state == kWriting) {
-      std::this_thread::yield();
-      state = kernelPending_.load(std::memory_order_acquire);
-      continue;
-    }
-    if (kernelPending_.compare_exchange_weak(state, kWriting, std::memory_order_acq_rel,
-                                             std::memory_order_acquire))
-      break;
-  }
-  layOutKernel(h, pendingKernel_);
-  kernelPending_.store(kReady, std::memory_order_release);
+  double* pending = pendingKernel_.claim();
+  layOutKernel(h, pending);
+  pendingKernel_.publish();
   return true;
 }
 
 void Convolver::adoptPending() {
-  int expected = kReady;
-  if (!kernelPending_.compare_exchange_strong(expected, kAdopting, std::memory_order_acquire,
-                                              std::memory_order_relaxed))
-    return;
   // The old active buffer becomes the next pending one; the histories stay, so the tails convolved
   // with the old kernel still play out.
-  std::swap(activeKernel_, pendingKernel_);
-  kernelPending_.store(kEmpty, std::memory_order_release);
+  pendingKernel_.adopt([&](double*& pending) { std::swap(activeKernel_, pending); });
 }
 
 // The work area behind the input ring holds the transform of the completing partition (at most one
@@ -444,7 +428,7 @@ void Convolver::completeBlockStereo(int g, int p) {
 
 double Convolver::process(double x) {
   if (size_ == 0) return 0.0;
-  if (kernelPending_.load(std::memory_order_relaxed) == kReady) adoptPending();
+  if (pendingKernel_.isPending()) adoptPending();
   const double* kernel = activeKernel_;
   double* in = inputHistory_.get();
   double* acc = outputHistory_.get();
@@ -470,7 +454,7 @@ double Convolver::process(double x) {
 
 std::pair<double, double> Convolver::processStereo(double xL, double xR) {
   if (size_ == 0) return {0.0, 0.0};
-  if (kernelPending_.load(std::memory_order_relaxed) == kReady) adoptPending();
+  if (pendingKernel_.isPending()) adoptPending();
   const double* kernel = activeKernel_;
   double* in = inputHistory_.get();
   double* acc = outputHistory_.get();

@@ -47,7 +47,7 @@ void DF1Cascade::setCoefficients(const BiquadSection* sections, int32_t count) {
 
 void DF1Cascade::publish(bool ramp, bool snapToUnity) {
   bool wasPending = false;
-  CoefficientSet& set = slot_.beginWrite(wasPending);
+  CoefficientSet& set = slot_.claim(wasPending);
   // A set the audio thread has not taken yet is replaced; what it asked for (a ramp, an immediate
   // switch to unity before it) still has to happen.
   const bool pendingRamp = wasPending && set.ramp;
@@ -64,13 +64,13 @@ void DF1Cascade::publish(bool ramp, bool snapToUnity) {
     set.snapToUnity = pendingSnap;
     set.ramp = ramp || pendingRamp;
   }
-  slot_.endWrite();
+  slot_.publish();
 }
 
 void DF1Cascade::adoptPending() {
   if (resetPending_.exchange(false, std::memory_order_acq_rel)) kernel_.clearHistory();
   CoefficientSet set;
-  if (slot_.take(set)) kernel_.adopt(set);
+  if (slot_.adopt([&](const CoefficientSet& pending) { set = pending; })) kernel_.adopt(set);
 }
 
 void DF1Cascade::processDouble(double* samples, int32_t count) {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
-#include <thread>
 
 #include "dsp/BankFilter.h"
 #include "dsp/CascadeKernel.h"
@@ -505,18 +504,12 @@ void EQBank::collect() {
 }
 
 void EQBank::publish() {
-  for (;;) {
-    int s = slotState_.load(std::memory_order_acquire);
-    if ((s == kEmpty || s == kReady) &&
-        slotState_.compare_exchange_weak(s, kWriting, std::memory_order_acq_rel))
-      break;
-    // The audio thread is taking the previous set (a few microseconds).
-    std::this_thread::yield();
-  }
+  // Waits only while the audio thread copies the previous set out (a few microseconds).
+  AudioSet& pending = pending_.claim();
   design_.mode = mode;
   design_.linked = linked;
-  pending_ = design_;
-  slotState_.store(kReady, std::memory_order_release);
+  pending = design_;
+  pending_.publish();
 }
 
 const double* EQBank::getImpulse(int channel) {
@@ -662,9 +655,10 @@ void EQBank::resetAudioSide() {
 }
 
 void EQBank::adoptPending() {
-  int expected = kReady;
-  if (!slotState_.compare_exchange_strong(expected, kAdopting, std::memory_order_acq_rel)) return;
-  const AudioSet& set = pending_;
+  pending_.adopt([&](const AudioSet& set) { adoptSet(set); });
+}
+
+void EQBank::adoptSet(const AudioSet& set) {
   if (set.channels != audioChannels_) {
     resetAudioSide();
     audioChannels_ = set.channels;
@@ -687,7 +681,6 @@ void EQBank::adoptPending() {
     }
   }
   audioMode_ = set.mode;
-  slotState_.store(kEmpty, std::memory_order_release);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "dsp/BankKernel.h"
 #include "dsp/Convolver.h"
 #include "dsp/EQ.h"
+#include "dsp/HandOver.h"
 #include "dsp/Windows.h"
 
 // `BankMode`: how the bank processes.
@@ -170,6 +171,7 @@ class EQBank {
   void collect();
   void publish();
   void adoptPending();
+  void adoptSet(const AudioSet& set);
   void resetAudioSide();
   void prepareBlock(int frames);
   void finishBlock(int frames);
@@ -202,9 +204,7 @@ class EQBank {
 
   // Design side's newest complete set, and the slot it reaches the audio side through.
   AudioSet design_{};
-  AudioSet pending_{};
-  enum SlotState : int { kEmpty, kWriting, kReady, kAdopting };
-  std::atomic<int> slotState_{kEmpty};
+  HandOver<AudioSet> pending_;
 
   // Kernel sets: the design side owns every set the audio side may still hold, and frees a set once
   // the audio side has taken a newer one.
