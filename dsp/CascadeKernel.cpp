@@ -1,20 +1,10 @@
 #include "dsp/CascadeKernel.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
+
+#include "dsp/Ramp.h"
 
 namespace {
-
-// A history value whose biased exponent is 0 or 1 (below 2^-1021, denormals included) would keep the
-// recursion in denormal arithmetic for a long tail of silence; one that is infinite or NaN (exponent
-// all ones) would keep the band silent or screaming for good after a single bad input sample.
-inline double flushed(double v) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  const unsigned exponent = static_cast<unsigned>(bits >> 52) & 0x7ffu;
-  return (exponent <= 1u || exponent == 0x7ffu) ? 0.0 : v;
-}
 
 inline BiquadSection rampedCoefficients(const BiquadSection& t, const BiquadSection& d, int remaining) {
   const double k = remaining;
@@ -89,8 +79,7 @@ void CascadeKernel::adopt(const CoefficientSet& set) {
       const BiquadSection& n = set.sections[s];
       const BiquadSection& c = current[s];
       target[s] = n;
-      delta[s] = {(n.b0 - c.b0) * 0.001, (n.b1 - c.b1) * 0.001, (n.b2 - c.b2) * 0.001, (n.a1 - c.a1) * 0.001,
-                  (n.a2 - c.a2) * 0.001};
+      delta[s] = rampStep(n, c);
       changed |= !(n == c);
     }
     if (changed) rampCounter = kCoefficientRampLength;

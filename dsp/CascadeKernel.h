@@ -5,10 +5,9 @@
 
 #include "dsp/BiquadSection.h"
 #include "dsp/HandOver.h"
+#include "dsp/Ramp.h"
 
 constexpr int kMaxCascadeSections = 4;
-// Samples over which a new coefficient set is reached.
-constexpr int kCoefficientRampLength = 1000;
 
 // Everything the audio thread needs from one design, handed over whole.
 struct CoefficientSet {

@@ -8,6 +8,10 @@
 // the audio thread and owns its own copy of everything it uses: coefficients in use, ramps, histories,
 // parallel membership and the mode. It receives the design side's state only as a complete set,
 // adopted at the start of a block, so a block never sees half of an update.
+//
+// The source is split by job: the design grid and the sets handed over (EQBank.cpp), the convolution
+// stage's kernel sets (EQBankKernels.cpp), the response queries (EQBankResponses.cpp) and the audio side
+// (EQBankAudio.cpp).
 
 #include <atomic>
 #include <cstdint>
