@@ -97,3 +97,18 @@ double DF1Cascade::getDigitalMagnitude(double hz) const {
 void DF1Cascade::getDigitalResponse(double hz, double* re, double* im) const {
   digitalResponse(target, sectionCount, hz, sampleRate, re, im);
 }
+
+void DF1Cascade::getDigitalCurves(const FrequencyGrid& grid, double* magnitude,
+                                  std::complex<double>* response) const {
+  const double fs = sampleRate;
+  const bool shared = grid.terms != nullptr && grid.sampleRate == fs;
+  for (int i = 0; i < grid.count; ++i) {
+    const UnitCircleTerms t = shared ? grid.terms[i] : unitCircleTerms(grid.hz[i], fs);
+    if (magnitude != nullptr) magnitude[i] = digitalMagnitudeAt(target, sectionCount, t);
+    if (response != nullptr) {
+      double re = 1.0, im = 0.0;
+      digitalResponseAt(target, sectionCount, t, &re, &im);
+      response[i] = {re, im};
+    }
+  }
+}

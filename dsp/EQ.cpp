@@ -161,13 +161,34 @@ void EQ::computePrototype(AnalogPrototype& out, bool force) const {
 }
 
 double EQ::getAnalogMagnitude(double hz, bool force) const {
-  AnalogPrototype p;
-  computePrototype(p, force);
-  return analogMagnitude(p.sections, p.count, hz);
+  double magnitude = 1.0;
+  getAnalogCurves(&hz, 1, force, &magnitude, nullptr);
+  return magnitude;
 }
 
 double EQ::getAnalogPhase(double hz) const {
+  double phase = 0.0;
+  getAnalogCurves(&hz, 1, false, nullptr, &phase);
+  return phase;
+}
+
+void EQ::getAnalogCurves(const double* hz, int count, bool force, double* magnitude, double* phase) const {
   AnalogPrototype p;
-  computePrototype(p, false);
-  return analogPhase(p.sections, p.count, hz);
+  computePrototype(p, force);
+  for (int i = 0; i < count; ++i) {
+    if (magnitude != nullptr) magnitude[i] = analogMagnitude(p.sections, p.count, hz[i]);
+    if (phase != nullptr) phase[i] = analogPhase(p.sections, p.count, hz[i]);
+  }
+}
+
+void EQ::getDigitalCurves(const FrequencyGrid& grid, double* magnitude,
+                          std::complex<double>* response) const {
+  for (int i = 0; i < grid.count; ++i) {
+    if (magnitude != nullptr) magnitude[i] = getDigitalMagnitude(grid.hz[i]);
+    if (response != nullptr) {
+      double re = 1.0, im = 0.0;
+      getDigitalResponse(grid.hz[i], &re, &im);
+      response[i] = {re, im};
+    }
+  }
 }

@@ -76,6 +76,14 @@ class EQ {
   // Sum of the sections' phases in radians (each in (−π, π], not unwrapped), prototype built unforced.
   double getAnalogPhase(double hz) const;
 
+  // The curves over `count` frequencies in one call, each value what the per-frequency query answers.
+  // Analogue: one prototype (forced or not, as computePrototype) for all of them; magnitude or phase may
+  // be null. Digital, from the newest design: getDigitalMagnitude and getDigitalResponse per frequency
+  // unless a realisation evaluates its sections over the grid's terms; magnitude or response may be null.
+  void getAnalogCurves(const double* hz, int count, bool force, double* magnitude, double* phase) const;
+  virtual void getDigitalCurves(const FrequencyGrid& grid, double* magnitude,
+                                std::complex<double>* response) const;
+
  protected:
   int32_t type;
   int32_t subtype;

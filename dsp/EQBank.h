@@ -98,6 +98,20 @@ class EQBank {
   virtual float getDigitalMagnitude(float hz, int channel);
   virtual float getAnalogDigitalRatio(float hz, int channel);
 
+  // Curves over an array of frequencies in one call (each band's prototype built once, the unit-circle
+  // terms worked out once for all bands); every value is what the per-frequency query answers. Any
+  // output may be null. Phases are in radians, summed, not unwrapped.
+  struct Curves {
+    double* analogMagnitude = nullptr;
+    double* analogPhase = nullptr;
+    double* digitalMagnitude = nullptr;
+    double* digitalPhase = nullptr;
+  };
+  // The whole bank on one channel as it processes; a channel out of range answers flat curves.
+  void getCurves(const double* hz, int count, int channel, const Curves& out);
+  // One band on one channel; forced, a bypassed band shows the curve it would have. Out of range: flat.
+  void getBandCurves(int band, int channel, const double* hz, int count, bool force, const Curves& out);
+
   // Processes one block in place, audio thread. At most `channels` buffers are used; null ones are
   // skipped and their channels' filters keep their state.
   void process(double** channelBuffers, int frames, int channelCount);

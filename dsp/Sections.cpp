@@ -79,9 +79,22 @@ BandResponse evaluateBandResponse(const AnalogPrototype& prototype, double hz) {
   return r;
 }
 
-double digitalMagnitude(const BiquadSection* sections, int count, double hz, double sampleRate) {
+UnitCircleTerms unitCircleTerms(double hz, double sampleRate) {
   const double w = 2.0 * std::numbers::pi * hz / sampleRate;
-  const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2.0 * w), s2 = std::sin(2.0 * w);
+  return {std::cos(w), std::sin(w), std::cos(2.0 * w), std::sin(2.0 * w)};
+}
+
+double digitalMagnitude(const BiquadSection* sections, int count, double hz, double sampleRate) {
+  return digitalMagnitudeAt(sections, count, unitCircleTerms(hz, sampleRate));
+}
+
+void digitalResponse(const BiquadSection* sections, int count, double hz, double sampleRate, double* re,
+                     double* im) {
+  digitalResponseAt(sections, count, unitCircleTerms(hz, sampleRate), re, im);
+}
+
+double digitalMagnitudeAt(const BiquadSection* sections, int count, const UnitCircleTerms& t) {
+  const double c1 = t.c1, s1 = t.s1, c2 = t.c2, s2 = t.s2;
   double n = 1.0, d = 1.0;
   for (int s = 0; s < count; ++s) {
     const BiquadSection& b = sections[s];
@@ -94,10 +107,9 @@ double digitalMagnitude(const BiquadSection* sections, int count, double hz, dou
   return std::sqrt(n / d);
 }
 
-void digitalResponse(const BiquadSection* sections, int count, double hz, double sampleRate, double* re,
-                     double* im) {
-  const double w = 2.0 * std::numbers::pi * hz / sampleRate;
-  const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2.0 * w), s2 = std::sin(2.0 * w);
+void digitalResponseAt(const BiquadSection* sections, int count, const UnitCircleTerms& t, double* re,
+                       double* im) {
+  const double c1 = t.c1, s1 = t.s1, c2 = t.c2, s2 = t.s2;
   Pair n{1.0, 0.0}, d{1.0, 0.0};
   for (int s = 0; s < count; ++s) {
     const BiquadSection& b = sections[s];

@@ -67,9 +67,28 @@ struct BandResponse {
 };
 BandResponse evaluateBandResponse(const AnalogPrototype& prototype, double hz);
 
+// cos ω, sin ω, cos 2ω and sin 2ω for ω = 2π·f / fs: what a digital evaluation at f needs of f, shared by
+// every band of one sampling rate.
+struct UnitCircleTerms {
+  double c1, s1, c2, s2;
+};
+UnitCircleTerms unitCircleTerms(double hz, double sampleRate);
+
 // The digital cascade of the first `count` biquads at f Hz for a sampling rate: |H(e^jω)| with a zero
 // denominator answered as analogMagnitude does, and H itself (a zero denominator gives 1 for a zero part
-// of the numerator's product with its conjugate, else 0).
+// of the numerator's product with its conjugate, else 0). The At forms take the terms ready.
 double digitalMagnitude(const BiquadSection* sections, int count, double hz, double sampleRate);
 void digitalResponse(const BiquadSection* sections, int count, double hz, double sampleRate, double* re,
                      double* im);
+double digitalMagnitudeAt(const BiquadSection* sections, int count, const UnitCircleTerms& t);
+void digitalResponseAt(const BiquadSection* sections, int count, const UnitCircleTerms& t, double* re,
+                       double* im);
+
+// Frequencies to evaluate digital responses at, with their unit-circle terms for one sampling rate
+// (worked out once for all the bands that share it).
+struct FrequencyGrid {
+  const double* hz = nullptr;
+  const UnitCircleTerms* terms = nullptr;  // terms[i] for hz[i], at sampleRate
+  int count = 0;
+  double sampleRate = 0.0;
+};
