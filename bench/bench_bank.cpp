@@ -106,8 +106,8 @@ void flat(benchmark::State& s) { runBank(s, Load::kFlat); }
 void empty(benchmark::State& s) { runBank(s, Load::kEmpty); }
 
 // The graph's curves: the whole bank on one channel over 1300 log-spaced frequencies, 32 active bands.
-// Argument: 0 analogue magnitude and phase, 1 digital magnitude and phase, 2 all four; one call is one
-// recomposition's worth (the target is 1 ms for all four).
+// Arguments: 0 analogue magnitude and phase, 1 digital magnitude and phase, 2 all four, 3 both
+// magnitudes (the frequency-response graph's pair, target 1 ms); then whether the peaks are parallel.
 void curves(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   const int parallel = static_cast<int>(state.range(1));
@@ -116,20 +116,20 @@ void curves(benchmark::State& state) {
   std::vector<double> hz(kPoints), am(kPoints), ap(kPoints), dm(kPoints), dp(kPoints);
   for (int i = 0; i < kPoints; ++i) hz[i] = 10.0 * std::pow(2400.0, i / (kPoints - 1.0));
   EQBank::Curves out;
-  if (which != 1) {
-    out.analogMagnitude = am.data();
-    out.analogPhase = ap.data();
-  }
-  if (which != 0) {
-    out.digitalMagnitude = dm.data();
-    out.digitalPhase = dp.data();
+  if (which != 1) out.analogMagnitude = am.data();
+  if (which != 0) out.digitalMagnitude = dm.data();
+  if (which <= 2) {
+    if (which != 1) out.analogPhase = ap.data();
+    if (which != 0) out.digitalPhase = dp.data();
   }
   for (auto _ : state) {
     bank->getCurves(hz.data(), kPoints, 0, out);
     benchmark::DoNotOptimize(am.data());
     benchmark::DoNotOptimize(dm.data());
   }
-  state.SetLabel(which == 0 ? "analogue" : which == 1 ? "digital" : "analogue and digital");
+  static const char* const kLabels[] = {"analogue", "digital", "analogue and digital",
+                                        "analogue and digital magnitudes"};
+  state.SetLabel(kLabels[which]);
 }
 
 // The same curves asked one frequency at a time, as before the batched call.
@@ -164,5 +164,6 @@ BENCHMARK(mixed)->Apply(bestArgs);
 BENCHMARK(inactive)->Apply(bestArgs);
 BENCHMARK(flat)->Apply(bestArgs);
 BENCHMARK(empty)->Apply(bestArgs);
-BENCHMARK(curves)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(curves)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({2, 1})->Args({3, 0})->Args({3, 1})->Unit(
+    benchmark::kMicrosecond);
 BENCHMARK(curvesPerFrequency)->Unit(benchmark::kMicrosecond);

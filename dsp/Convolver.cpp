@@ -10,6 +10,7 @@
 #define HALVORSTINE_CONVOLVER_X86 1
 #endif
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/FFT.h"
 
 namespace {
@@ -118,16 +119,8 @@ __attribute__((target("avx2"))) void multiplySpectrumAvx2(double* a, const doubl
   if (k < count) multiplySpectrumSse2(a + 2 * k, h + 2 * k, count - k, scale);
 }
 
-// Decided once while the program loads, so that the audio thread never waits on the guard of a
-// function-local static.
-bool detectAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-const bool kHaveAvx2 = detectAvx2();
-const bool kHaveAvx2Fma = kHaveAvx2 && __builtin_cpu_supports("fma");
-
-bool haveAvx2() { return kHaveAvx2; }
+// The AVX2 and FMA forms where the CPU has them and the limit allows them (one relaxed load).
+bool haveAvx2() { return isaLimit(IsaUser::kConvolver) >= CpuIsa::kAvx2; }
 
 // The stereo form of convolveDirectBlock in AVX2 and FMA: the outputs j and j + 1 of both channels
 // share one register, out[j ... j + 1] += sum_k in[k] * (tap[j - k], tap[j + 1 - k]) with the taps 0
@@ -159,7 +152,7 @@ __attribute__((target("avx2,fma"))) void convolveDirectStereoAvx2(const double* 
 
 // Stereo direct partitions on interleaved pairs; false when the CPU lacks AVX2 and FMA.
 bool convolveDirectStereoFast(int g, const double* in, const double* tap, double* out) {
-  if (!kHaveAvx2Fma) return false;
+  if (!haveAvx2()) return false;
   switch (g) {
     case 2:
       convolveDirectStereoAvx2<2>(in, tap, out);

@@ -49,7 +49,7 @@ void EQBank::getCurves(const double* hz, int count, int channel, const Curves& o
       f.computePrototype(p, false);
       for (size_t i = 0; i < n; ++i) {
         if (parallelBand) {
-          analogSum[i] += evaluateBandResponse(p, hz[i]).response - 1.0;
+          analogSum[i] += analogResponse(p, hz[i]) - 1.0;
         } else {
           if (out.analogMagnitude != nullptr) analogSerial[i] *= analogMagnitude(p.sections, p.count, hz[i]);
           if (out.analogPhase != nullptr) analogPhase[i] += ::analogPhase(p.sections, p.count, hz[i]);

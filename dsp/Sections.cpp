@@ -52,31 +52,45 @@ double analogPhase(const AnalogSection* sections, int count, double hz) {
   return sum;
 }
 
-BandResponse evaluateBandResponse(const AnalogPrototype& prototype, double hz) {
-  Complex numerator(1.0, 0.0);
-  Complex denominator(1.0, 0.0);
-  double phase = 0.0;
+namespace {
+
+struct Products {
+  Complex numerator, denominator;
+};
+
+Products analogProducts(const AnalogPrototype& prototype, double hz) {
+  Products p{Complex(1.0, 0.0), Complex(1.0, 0.0)};
   const int count = std::clamp(prototype.count, 0, kMaxAnalogSections);
   for (int i = 0; i < count; ++i) {
     const SectionValue v = evaluateSection(prototype.sections[i], hz);
-    const Complex n(v.numRe, v.numIm), d(v.denRe, v.denIm);
-    numerator *= n;
-    denominator *= d;
-    const Complex p = n * std::conj(d);
-    phase += std::atan2(p.imag(), p.real());
+    p.numerator *= Complex(v.numRe, v.numIm);
+    p.denominator *= Complex(v.denRe, v.denIm);
   }
+  return p;
+}
+
+}  // namespace
+
+BandResponse evaluateBandResponse(const AnalogPrototype& prototype, double hz) {
+  const Products p = analogProducts(prototype, hz);
   BandResponse r;
-  const double n2 = std::norm(numerator);
-  const double d2 = std::norm(denominator);
+  const double n2 = std::norm(p.numerator);
+  const double d2 = std::norm(p.denominator);
   if (d2 == 0.0) {
     r.magnitude = n2 == 0.0 ? 1.0 : 0.0;
     r.response = Complex(1.0, 0.0);
   } else {
     r.magnitude = std::sqrt(n2 / d2);
-    r.response = numerator / denominator;
+    r.response = p.numerator / p.denominator;
   }
-  r.phase = phase;
+  r.phase = analogPhase(prototype.sections, std::clamp(prototype.count, 0, kMaxAnalogSections), hz);
   return r;
+}
+
+Complex analogResponse(const AnalogPrototype& prototype, double hz) {
+  const Products p = analogProducts(prototype, hz);
+  if (std::norm(p.denominator) == 0.0) return Complex(1.0, 0.0);
+  return p.numerator / p.denominator;
 }
 
 UnitCircleTerms unitCircleTerms(double hz, double sampleRate) {

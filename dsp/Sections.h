@@ -66,6 +66,8 @@ struct BandResponse {
   std::complex<double> response;  // numerator product / denominator product; 1 over a vanishing denominator
 };
 BandResponse evaluateBandResponse(const AnalogPrototype& prototype, double hz);
+// Only the response of evaluateBandResponse (the same value), without the phase's arc tangents.
+std::complex<double> analogResponse(const AnalogPrototype& prototype, double hz);
 
 // cos ω, sin ω, cos 2ω and sin 2ω for ω = 2π·f / fs: what a digital evaluation at f needs of f, shared by
 // every band of one sampling rate.
