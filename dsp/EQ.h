@@ -71,6 +71,10 @@ class EQ {
   // Builds the band's prototype into `out`, scaled to the band frequency. Without `force` a bypassed band
   // answers one unity section; the views force so that a bypassed band still shows its curve.
   void computePrototype(AnalogPrototype& out, bool force) const;
+  // Whether a design realises H − 1 for a parallel branch rather than H: a band filter used on its own
+  // follows its parallel flag; the bank's filters never do (BankFilter.h).
+  virtual bool designsForParallelBranch() const { return parallel; }
+
   // |H(j·f)| of a freshly built prototype.
   double getAnalogMagnitude(double hz, bool force) const;
   // Sum of the sections' phases in radians (each in (−π, π], not unwrapped), prototype built unforced.

@@ -42,7 +42,8 @@ void EQBank::getCurves(const double* hz, int count, int channel, const Curves& o
   const FrequencyGrid grid{hz, terms.data(), count, sampleRate};
   for (int b = 0; valid && b < bands; ++b) {
     const EQ& f = *getFilter(b, channel);
-    const bool parallelBand = f.isParallel();
+    // Membership as the bank recorded it for the audio side.
+    const bool parallelBand = design_.filters[b][channel].parallel;
     anyParallel |= parallelBand;
     if (analog) {
       AnalogPrototype p = AnalogPrototype::unity();
