@@ -104,6 +104,12 @@ void DF1Cascade::getDigitalCurves(const FrequencyGrid& grid, double* magnitude,
   const bool shared = grid.terms != nullptr && grid.sampleRate == fs;
   for (int i = 0; i < grid.count; ++i) {
     const UnitCircleTerms t = shared ? grid.terms[i] : unitCircleTerms(grid.hz[i], fs);
+    if (magnitude != nullptr && response != nullptr) {
+      double re = 1.0, im = 0.0;
+      digitalMagnitudeAndResponseAt(target, sectionCount, t, &magnitude[i], &re, &im);
+      response[i] = {re, im};
+      continue;
+    }
     if (magnitude != nullptr) magnitude[i] = digitalMagnitudeAt(target, sectionCount, t);
     if (response != nullptr) {
       double re = 1.0, im = 0.0;

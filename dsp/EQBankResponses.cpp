@@ -42,8 +42,8 @@ void EQBank::getCurves(const double* hz, int count, int channel, const Curves& o
   const FrequencyGrid grid{hz, terms.data(), count, sampleRate};
   for (int b = 0; valid && b < bands; ++b) {
     const EQ& f = *getFilter(b, channel);
-    // Membership as the bank recorded it for the audio side.
-    const bool parallelBand = design_.filters[b][channel].parallel;
+    // Membership as the bank told the filter (the curves show the bank as the views are told it runs).
+    const bool parallelBand = f.isParallel();
     anyParallel |= parallelBand;
     if (analog) {
       AnalogPrototype p = AnalogPrototype::unity();

@@ -52,14 +52,8 @@ double analogPhase(const AnalogSection* sections, int count, double hz) {
   return sum;
 }
 
-namespace {
-
-struct Products {
-  Complex numerator, denominator;
-};
-
-Products analogProducts(const AnalogPrototype& prototype, double hz) {
-  Products p{Complex(1.0, 0.0), Complex(1.0, 0.0)};
+AnalogProducts analogProducts(const AnalogPrototype& prototype, double hz) {
+  AnalogProducts p{Complex(1.0, 0.0), Complex(1.0, 0.0)};
   const int count = std::clamp(prototype.count, 0, kMaxAnalogSections);
   for (int i = 0; i < count; ++i) {
     const SectionValue v = evaluateSection(prototype.sections[i], hz);
@@ -69,10 +63,8 @@ Products analogProducts(const AnalogPrototype& prototype, double hz) {
   return p;
 }
 
-}  // namespace
-
 BandResponse evaluateBandResponse(const AnalogPrototype& prototype, double hz) {
-  const Products p = analogProducts(prototype, hz);
+  const AnalogProducts p = analogProducts(prototype, hz);
   BandResponse r;
   const double n2 = std::norm(p.numerator);
   const double d2 = std::norm(p.denominator);
@@ -88,7 +80,7 @@ BandResponse evaluateBandResponse(const AnalogPrototype& prototype, double hz) {
 }
 
 Complex analogResponse(const AnalogPrototype& prototype, double hz) {
-  const Products p = analogProducts(prototype, hz);
+  const AnalogProducts p = analogProducts(prototype, hz);
   if (std::norm(p.denominator) == 0.0) return Complex(1.0, 0.0);
   return p.numerator / p.denominator;
 }
@@ -142,4 +134,30 @@ void digitalResponseAt(const BiquadSection* sections, int count, const UnitCircl
   }
   if (re != nullptr) *re = r;
   if (im != nullptr) *im = i;
+}
+
+void digitalMagnitudeAndResponseAt(const BiquadSection* sections, int count, const UnitCircleTerms& t,
+                                   double* magnitude, double* re, double* im) {
+  const double c1 = t.c1, s1 = t.s1, c2 = t.c2, s2 = t.s2;
+  double nm = 1.0, dm = 1.0;
+  Pair n{1.0, 0.0}, d{1.0, 0.0};
+  for (int s = 0; s < count; ++s) {
+    const BiquadSection& b = sections[s];
+    const double nr = b.b0 + b.b1 * c1 + b.b2 * c2, ni = -(b.b1 * s1 + b.b2 * s2);
+    const double dr = 1.0 + b.a1 * c1 + b.a2 * c2, di = -(b.a1 * s1 + b.a2 * s2);
+    nm *= nr * nr + ni * ni;
+    dm *= dr * dr + di * di;
+    n = multiply(n, {nr, ni});
+    d = multiply(d, {dr, di});
+  }
+  *magnitude = dm == 0.0 ? (nm == 0.0 ? 1.0 : 0.0) : std::sqrt(nm / dm);
+  const Pair ndc = multiply(n, {d.re, -d.im});
+  const double d2 = d.re * d.re + d.im * d.im;
+  if (d2 == 0.0) {
+    *re = ndc.re == 0.0 ? 1.0 : 0.0;
+    *im = ndc.im == 0.0 ? 1.0 : 0.0;
+  } else {
+    *re = ndc.re / d2;
+    *im = ndc.im / d2;
+  }
 }

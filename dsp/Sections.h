@@ -66,6 +66,12 @@ struct BandResponse {
   std::complex<double> response;  // numerator product / denominator product; 1 over a vanishing denominator
 };
 BandResponse evaluateBandResponse(const AnalogPrototype& prototype, double hz);
+// The numerator and denominator products of the prototype's sections at s = j·f (each section's common
+// factor cancelled as evaluateSection does); evaluateBandResponse divides them.
+struct AnalogProducts {
+  std::complex<double> numerator, denominator;
+};
+AnalogProducts analogProducts(const AnalogPrototype& prototype, double hz);
 // Only the response of evaluateBandResponse (the same value), without the phase's arc tangents.
 std::complex<double> analogResponse(const AnalogPrototype& prototype, double hz);
 
@@ -85,6 +91,9 @@ void digitalResponse(const BiquadSection* sections, int count, double hz, double
 double digitalMagnitudeAt(const BiquadSection* sections, int count, const UnitCircleTerms& t);
 void digitalResponseAt(const BiquadSection* sections, int count, const UnitCircleTerms& t, double* re,
                        double* im);
+// Both at once, each the value its own function answers, the sections evaluated once.
+void digitalMagnitudeAndResponseAt(const BiquadSection* sections, int count, const UnitCircleTerms& t,
+                                   double* magnitude, double* re, double* im);
 
 // Frequencies to evaluate digital responses at, with their unit-circle terms for one sampling rate
 // (worked out once for all the bands that share it).
