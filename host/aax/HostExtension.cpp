@@ -3,12 +3,14 @@
 // effect's own idle timer running on the host's rendered time.
 #include "platform/aax/host/HostExtension.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/DefaultBank.h"
+#include "core/PlugDsp.h"
 #include "core/TagRegistry.h"
 #include "host/aax/AAXWrap_Parameters.h"
 #include "platform/win/Files.h"
@@ -129,6 +131,74 @@ int32_t setRenderedTime(void* instance, uint64_t milliseconds) {
   return HALVORSTINE_HOST_OK;
 }
 
+int32_t normalisedToValue(void* instance, int32_t index, double normalised, double* value) {
+  AAXWrap_Parameters* adapter = adapterOf(instance);
+  if (!adapter || !isListIndex(index) || !value) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  if (index == kMasterBypassIndex || !std::isfinite(normalised)) return HALVORSTINE_HOST_REFUSED;
+  *value = adapter->effect().normalisedToValue(index, static_cast<float>(normalised));
+  return HALVORSTINE_HOST_OK;
+}
+
+// The entry of a choice list ("Peak/HPF/LSh" or "Off,Peaks,Shelves") at position k; empty when the
+// label is no list or has fewer entries.
+std::string listEntry(const char* label, int k) {
+  std::string list(label);
+  if (list.find_first_of("/,") == std::string::npos || k < 0) return {};
+  std::size_t from = 0;
+  for (int i = 0; i < k; ++i) {
+    from = list.find_first_of("/,", from);
+    if (from == std::string::npos) return {};
+    ++from;
+  }
+  return list.substr(from, list.find_first_of("/,", from) - from);
+}
+
+int32_t valueName(void* instance, int32_t index, double normalised, char* text, size_t capacity) {
+  AAXWrap_Parameters* adapter = adapterOf(instance);
+  if (!adapter || !isListIndex(index) || (!text && capacity > 0)) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  if (index == kMasterBypassIndex || !std::isfinite(normalised)) return HALVORSTINE_HOST_REFUSED;
+  PlugBaseJSON& effect = adapter->effect();
+  const float n = static_cast<float>(normalised);
+  char display[kParameterTextSize] = {};
+  effect.getParameterDisplayForValue(index, n, display, false);
+  std::string name = display;
+  // A stepped value shows as "2 Peak/HPF/LSh": its number and the whole list of choices.
+  char label[kParameterTextSize] = {};
+  effect.getParameterLabel(index, label);
+  // Steps count from the parameter's lowest value (types and subtypes from 1).
+  const int step = static_cast<int>(effect.normalisedToValue(index, n)) -
+                   static_cast<int>(effect.normalisedToValue(index, 0.0f));
+  if (effect.getBandParameterKind(index) == kBandSubtype) {
+    const int band = effect.getBandOfParameter(index);
+    const int type = static_cast<int>(effect.getParameterValue(bandParam(band, kBandType)));
+    int32_t count = 0;
+    const char* const* names = PlugBase::getSubtypeNames(mapBandType(type, false), &count);
+    if (names && step >= 0 && step < count) name = names[step];
+  } else if (const std::string entry = listEntry(label, step);
+             !entry.empty() && name.find(label) != std::string::npos) {
+    name = entry;
+  }
+  // A number without a list ("10 ") is the number alone.
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return copyText(name.c_str(), text, capacity);
+}
+
+int32_t currentProgram(void* instance) {
+  AAXWrap_Parameters* adapter = adapterOf(instance);
+  return adapter ? adapter->effect().getProgram() : HALVORSTINE_HOST_BAD_ARGUMENT;
+}
+
+int32_t stateChunk(void* instance, int32_t isPreset, uint8_t* data, size_t capacity) {
+  AAXWrap_Parameters* adapter = adapterOf(instance);
+  if (!adapter || (!data && capacity > 0)) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  void* chunk = nullptr;
+  // The effect's own buffer, valid until its next getChunk; copied out at once on this thread.
+  const int32_t size = adapter->effect().getChunk(&chunk, isPreset != 0);
+  if (size <= 0 || !chunk) return HALVORSTINE_HOST_REFUSED;
+  if (data && capacity > 0) std::memcpy(data, chunk, std::min(static_cast<size_t>(size), capacity));
+  return size;
+}
+
 const HalvorstineHostCalls kHostCalls = {
     HALVORSTINE_HOST_EXTENSION_VERSION,
     sizeof(HalvorstineHostCalls),
@@ -142,6 +212,10 @@ const HalvorstineHostCalls kHostCalls = {
     setProgram,
     programName,
     setRenderedTime,
+    normalisedToValue,
+    valueName,
+    currentProgram,
+    stateChunk,
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/gui/CControl.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/gui/CFrame.h"
@@ -39,6 +40,9 @@ void CControl::setDirty(bool state) {
 bool CControl::isDirty() const { return CView::isDirty() || oldValue != value; }
 
 void CControl::bounceValue() {
+  // NaN compares false with everything and would pass both tests below; images are picked by value, so it
+  // becomes the minimum.
+  if (std::isnan(value)) value = vmin;
   if (value > vmax) value = vmax;
   if (value < vmin) value = vmin;
 }
@@ -53,13 +57,22 @@ bool CControl::checkDefaultValue(CButtonState buttons) {
 }
 
 void CControl::beginEdit() {
+  ++openEdits_;
   if (parentFrame != nullptr) parentFrame->beginEdit(tag);
   if (CControlListener* l = getListener()) l->controlBeginEdit(this);
 }
 
 void CControl::endEdit() {
+  if (openEdits_ == 0 && !attachedFlag) return;
+  if (openEdits_ > 0) --openEdits_;
   if (CControlListener* l = getListener()) l->controlEndEdit(this);
   if (parentFrame != nullptr) parentFrame->endEdit(tag);
+}
+
+bool CControl::removed(CView* parent) {
+  if (!attachedFlag) return false;
+  while (openEdits_ > 0) endEdit();
+  return CView::removed(parent);
 }
 
 bool CControl::isTypeOf(const char* type) const {

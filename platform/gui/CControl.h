@@ -9,6 +9,17 @@ namespace VSTGUI {
 
 class CControl;
 
+// Orientation and direction bits of the controls that have them (sliders, rockers, meters). Left and
+// bottom are where the value 0 lies unless kRight or kTop says otherwise.
+enum CControlStyle : int32_t {
+  kHorizontal = 1 << 0,
+  kVertical = 1 << 1,
+  kLeft = 1 << 2,
+  kRight = 1 << 3,
+  kTop = 1 << 4,
+  kBottom = 1 << 5,
+};
+
 class CControlListener {
  public:
   virtual ~CControlListener() = default;
@@ -48,14 +59,18 @@ class CControl : public CView {
   virtual void setWheelInc(float increment) { wheelInc = increment; }
   virtual float getWheelInc() const { return wheelInc; }
 
-  // Keeps the value inside min..max.
+  // Keeps the value inside min..max; NaN becomes the minimum.
   virtual void bounceValue();
   // Control + left (exactly) resets the value to the default inside an edit gesture and tells the
   // listener; answers whether it did.
   virtual bool checkDefaultValue(CButtonState buttons);
   // The edit gesture around a change: the editor (through the frame) and the listener hear of both ends.
+  // A control taken out of the tree with gestures open ends them while it can still reach the frame (a
+  // button whose report switches the page away would otherwise leave the host's edit open for good); an
+  // endEdit of the same gesture arriving afterwards, on the detached control, does nothing.
   virtual void beginEdit();
   virtual void endEdit();
+  bool removed(CView* parent) override;
 
   bool isTypeOf(const char* type) const override;
   CView* newCopy() const override;
@@ -69,6 +84,9 @@ class CControl : public CView {
   float vmin = 0.f;
   float vmax = 1.f;
   float wheelInc = 0.1f;
+
+ private:
+  int32_t openEdits_ = 0;
 };
 
 }  // namespace VSTGUI

@@ -388,7 +388,8 @@ TEST(AdapterParameters, SwitchValueInfoOnlyForSwitches) {
   EXPECT_EQ(value, 0);
   EXPECT_EQ(a.parameters->GetParameterValueInfo(kMasterBypassID, 1, &value), AAX_ERROR_UNSUPPORTED);
   const char* bypass = a.parameters->parameterID(kBypass).c_str();
-  EXPECT_EQ(a.parameters->GetParameterValueInfo(bypass, 0, &value), AAX_ERROR_UNSUPPORTED) << "selector 1 only";
+  EXPECT_EQ(a.parameters->GetParameterValueInfo(bypass, 0, &value), AAX_ERROR_UNSUPPORTED)
+      << "selector 1 only";
   EXPECT_EQ(a.parameters->GetParameterValueInfo(bypass, 1, &value), AAX_SUCCESS);
   EXPECT_EQ(value, 0);
   a.update(kBypass, 1.0);

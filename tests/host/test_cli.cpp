@@ -2,10 +2,15 @@
 // parameter listing, renders with values in units, programs, presets, banks and MIDI, and the state
 // files it saves and shows.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,13 +142,25 @@ TEST_F(HostProgram, RefusesBadInvocationsWithOneLineAndWritesNothing) {
   const std::string in = stereo().string(), out = (dir() / "out.wav").string();
   const std::string missing = (dir() / "missing.wav").string();
   std::ofstream(dir() / "zip.hvk") << "ZIP not a zlib stream";
+  fs::create_symlink(stereo(), dir() / "link-to-in.wav");
+  std::ofstream(dir() / "form-preset.hvp") << "{\"parameters\": {\"kBand1Gain\": 0.25}, \"name\": \"P\"}";
+  std::ofstream(dir() / "form-bank.hvk") << "{\"Presets\": [{\"parameters\": {}, \"name\": \"a\"}]}";
+  std::ofstream(dir() / "cut.hvk") << "{\"presets\": [{\"parameters\": {\"kScale\": 0.5";
+  {
+    // A whole compressed state, then only its first half.
+    const std::string text = "{\"presets\": []}";
+    std::vector<unsigned char> packed(compressBound(text.size() + 1));
+    uLongf length = packed.size();
+    compress2(packed.data(), &length, reinterpret_cast<const Bytef*>(text.c_str()), text.size() + 1, 9);
+    std::ofstream(dir() / "cutzip.hvk", std::ios::binary)
+        << "ZIP " << std::string(reinterpret_cast<const char*>(packed.data()), length / 2);
+  }
   struct Case {
     std::vector<std::string> words;
     bool withPlugin;
     std::string message;
   };
   const Case cases[] = {
-      {{}, false, "no command given"},
       {{"frobnicate"}, true, "unknown command 'frobnicate'"},
       {{"render", in, out, "--volume", "3"}, true, "unknown option --volume"},
       {{"render", in, out, "--bypass=1"}, true, "--bypass takes no value"},
@@ -161,6 +178,51 @@ TEST_F(HostProgram, RefusesBadInvocationsWithOneLineAndWritesNothing) {
       {{"render", in, out, "--set", "Band1 Gain"}, true, "is not NAME=VALUE"},
       {{"render", in, out, "--set", "Band9 Gain=1"}, true, "unknown parameter 'Band9 Gain'"},
       {{"render", in, out, "--set", "Master Bypass=1"}, true, "takes no value in units (use --setn)"},
+      // Nothing is clamped silently: the range in force, or the steps, are in the message.
+      {{"render", in, out, "--set", "Band1 Gain=40"},
+       true,
+       "--set Band1 Gain: 40 is outside -18.00 dB .. 18.00 dB"},
+      {{"render", in, out, "--set", "kScale=12", "--set", "Band1 Gain=-13"},
+       true,
+       "-13 is outside -12.00 dB .. 12.00 dB"},
+      {{"render", in, out, "--set", "Band1 Gain=13", "--set", "kScale=12"},
+       true,
+       "13 is outside -12.00 dB .. 12.00 dB"},
+      {{"render", in, out, "--set", "Band1 Type=Notch"},
+       true,
+       "--set Band1 Type: 'Notch' names no step (Peak, Flip)"},
+      {{"render", in, out, "--set", "Band1 Type=2"},
+       true,
+       "--set Band1 Type: 2 is outside the steps 0..1 (Peak, Flip)"},
+      {{"render", in, in, "--set", "Band1 Gain=1"}, true, "is the input file " + in},
+      {{"render", in, (dir() / "link-to-in.wav").string()}, true, "is the input file " + in},
+      {{"render", in, out, "--bits", "12"}, true, "--bits: '12' is none of 16, 24, 32, float"},
+      {{"render", in, (dir() / "o.flac").string(), "--bits", "32"}, true, "cannot hold 32-bit samples"},
+      {{"render", in, (dir() / "o.ogg").string(), "--bits", "16"},
+       true,
+       "keeps its samples in a format of its own"},
+      {{"render", in, out, "--dither"}, true, "--dither: " + out + " is written with floating-point samples"},
+      {{"render", in, out, "--plugin", (dir() / "notes.txt").string()},
+       false,
+       "notes.txt is not a plug-in library"},
+      {{"render", in, out, "--plugin", NOT_A_PLUGIN_LIBRARY},
+       false,
+       "is not a plug-in library: the library does not export ACF"},
+      {{"render", in, out, "--bank", (dir() / "form-preset.hvp").string()},
+       true,
+       "holds a preset (preset form), not a bank"},
+      {{"render", in, out, "--preset", (dir() / "form-bank.hvk").string()},
+       true,
+       "holds a bank (bank form), not a preset"},
+      {{"state", "save", (dir() / "s.hvk").string(), "--form", "project"},
+       true,
+       "--form: 'project' is neither bank nor preset"},
+      {{"state", "show", (dir() / "cut.hvk").string()}, false, "the state is cut short"},
+      {{"state", "show", (dir() / "cutzip.hvk").string()},
+       false,
+       "the compressed state does not inflate: it is cut short"},
+      {{"state", "show", dir().string()}, false, "not a regular file"},
+      {{"help", "frobnicate"}, false, "unknown command 'frobnicate'"},
       {{"render", in, out, "--setn", "kScale=1.5"}, true, "--setn kScale: 1.5 is outside 0..1"},
       {{"render", in, out, "--midi", "60"}, true, "--midi '60' is not NOTE@SECONDS"},
       {{"render", in, out, "--midi", "128@0"}, true, "--midi note: 128 is outside 0..127"},
@@ -255,13 +317,23 @@ TEST_F(HostProgram, RendersThroughTheEffectWithValuesInUnits) {
        6,
        false,
        "set Scale to 12.00 dB\nset Band1 Gain to 6.00 dB\n"},
-      {{"--set", "Band1 Gain=6", "--set", "Scale=12"}, 4, false, ""},
+      // Every value means what it says in the final state, whatever the order of the options.
+      {{"--set", "Band1 Gain=6", "--set", "Scale=12"},
+       6,
+       false,
+       "set Band1 Gain to 6.00 dB\nset Scale to 12.00 dB\n"},
+      {{"--set", "Band1 Gain=3", "--set", "Band1 Gain=-6"},
+       -6,
+       false,
+       "set Band1 Gain to -6.00 dB\nrendered"},
       {{"--setn", "Band1 Gain=0.75"}, 9, false, "set Band1 Gain to 9.00 dB\n"},
-      // Beyond the range the effect clamps, and the report shows it.
-      {{"--set", "Band1 Gain=40"}, 18, false, "set Band1 Gain to 18.00 dB\n"},
+      {{"--set", "Band1 Gain=18"}, 18, false, "set Band1 Gain to 18.00 dB\n"},
       {{"--program", "1"}, 6, false, ""},
       {{"--program", "2", "--set", "Band1 Gain=-3"}, -3, false, ""},
-      {{"--set", "Band1 Type=1", "--set", "Band1 Gain=-6"}, -6, true, "set Band1 Type to 1\n"},
+      // Stepped parameters take their steps' names, whatever their case; a bare number is a step index.
+      {{"--set", "Band1 Type=1", "--set", "Band1 Gain=-6"}, -6, true, "set Band1 Type to Flip\n"},
+      {{"--set", "Band1 Type=fLIP"}, 0, true, "set Band1 Type to Flip\n"},
+      {{"--setn", "Band1 Type=1", "--set", "Band1 Type=Peak"}, 0, false, "set Band1 Type to Peak\n"},
       {{"--set", "Band1 Gain=6", "--bypass"}, 0, false, ""},
       {{"--set", "Band1 Gain=6", "--block", "37"}, 6, false, ""},
   };
@@ -293,11 +365,14 @@ TEST_F(HostProgram, RendersThroughTheEffectWithValuesInUnits) {
     fs::remove(out);
   }
 
-  // A library without the extension still renders, with normalised values by name or ID.
-  const Outcome plain = runHost(dir(), {"render", stereo().string(), out.string(), "--plugin",
-                                        FAKE_GAIN_PLUGIN_PATH, "--setn", "Gain=0.25", "--setn", "gain=0.75"});
+  // A library without the extension still renders, with normalised values by name or ID. (This one
+  // reports a latency it does not have: its raw stream is the one that lines up.)
+  const Outcome plain =
+      runHost(dir(), {"render", stereo().string(), out.string(), "--plugin", FAKE_GAIN_PLUGIN_PATH, "--setn",
+                      "Gain=0.25", "--setn", "gain=0.75", "--no-align"});
   ASSERT_EQ(plain.code, 0) << plain.err;
-  EXPECT_NE(plain.out.find("set Gain to x0.500\nset Gain to x1.500\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("set Gain to x1.500\n"), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.out.find("x0.500"), std::string::npos) << plain.out;  // only the final value is shown
   const Sound result = readSound(out);
   ASSERT_EQ(result.samples.size(), input.samples.size());
   EXPECT_FLOAT_EQ(result.samples[501], input.samples[501] * 1.5f);
@@ -456,4 +531,315 @@ TEST_F(HostProgram, DrivesThePlugInLibrary) {
   EXPECT_NE(r.out.find("latency: "), std::string::npos);
 }
 
+// Writes samples in the given libsndfile format (major | subformat).
+void writeFormatted(const fs::path& path, const Sound& s, int format) {
+  SF_INFO info{};
+  info.channels = s.channels;
+  info.samplerate = s.rate;
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  sf_writef_float(f, s.samples.data(), static_cast<sf_count_t>(s.samples.size() / s.channels));
+  sf_close(f);
+}
+
+TEST_F(HostProgram, OutputLinesUpWithTheInputUnlessAskedForTheRawStream) {
+  // The test effect delays by its latency of 64 samples.
+  struct Case {
+    int frames;
+    std::vector<std::string> options;
+    int shift;  // where the input shows in the output
+  };
+  const Case cases[] = {
+      {12000, {}, 0},
+      {12000, {"--block", "37"}, 0},
+      {12000, {"--no-align"}, 64},
+      {10, {}, 0},
+      {10, {"--no-align"}, 64},
+      {64, {"--block", "1"}, 0},
+      {3000, {"--no-align", "--block", "1000"}, 64},
+  };
+  for (const Case& c : cases) {
+    const Sound input = testTone(2, 48000, c.frames);
+    writeSound(dir() / "short.wav", input);
+    std::vector<std::string> words = {"render", (dir() / "short.wav").string(), (dir() / "o.wav").string()};
+    words.insert(words.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(std::to_string(c.frames) + " frames, shift " + std::to_string(c.shift));
+    const Outcome r = host(words);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(c.shift ? "output: the effect's stream as it came (--no-align)\n"
+                                 : "output: aligned with the input (latency compensated)\n"),
+              std::string::npos)
+        << r.out;
+    const Sound out = readSound(dir() / "o.wav");
+    ASSERT_EQ(out.samples.size(), input.samples.size());
+    for (std::size_t i = 0; i < out.samples.size(); ++i) {
+      const std::size_t frame = i / 2;
+      const float expected = frame < std::size_t(c.shift) ? 0.0f : input.samples[i - 2 * c.shift];
+      ASSERT_EQ(out.samples[i], expected) << "sample " << i;
+    }
+  }
+}
+
+TEST_F(HostProgram, SampleFormatsFollowTheInputOrTheAskAndClippingIsReported) {
+  const Sound tone = testTone(2, 48000, 4800);
+  Sound loud = tone;
+  for (float& x : loud.samples) x *= 3.6f;  // 0.9 of full scale
+  writeFormatted(dir() / "i16.wav", tone, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  writeFormatted(dir() / "i24.aiff", tone, SF_FORMAT_AIFF | SF_FORMAT_PCM_24);
+  writeFormatted(dir() / "f.wav", tone, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  writeFormatted(dir() / "i24.flac", tone, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+  writeFormatted(dir() / "loud16.wav", loud, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  struct Case {
+    const char* in;
+    const char* out;
+    std::vector<std::string> options;
+    int format;
+    std::string warning;  // on stderr; "" for none
+  };
+  const Case cases[] = {
+      {"i16.wav", "o.wav", {}, SF_FORMAT_WAV | SF_FORMAT_PCM_16, ""},
+      {"i24.aiff", "o.wav", {}, SF_FORMAT_WAV | SF_FORMAT_PCM_24, ""},
+      {"i24.flac", "o.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, ""},
+      {"f.wav", "o.wav", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, ""},
+      {"f.wav", "o.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, ""},
+      {"i16.wav", "o.wav", {"--bits", "float"}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, ""},
+      {"f.wav", "o.wav", {"--bits", "32"}, SF_FORMAT_WAV | SF_FORMAT_PCM_32, ""},
+      {"f.wav", "o.aiff", {"--bits", "16", "--dither"}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, ""},
+      // +6 dB on a peak of 0.9: every sample above 1/2 clips; a float output holds them all.
+      {"loud16.wav",
+       "o.wav",
+       {"--set", "Band1 Gain=6"},
+       SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+       "o.wav clipped: 6012 samples beyond full scale (peak 5.09 dBFS)"},
+      {"loud16.wav",
+       "o.wav",
+       {"--set", "Band1 Gain=6", "--bits", "float"},
+       SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"render", (dir() / c.in).string(), (dir() / c.out).string()};
+    words.insert(words.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(std::string(c.in) + " -> " + c.out);
+    const Outcome r = host(words);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(readSound(dir() / c.out).format, c.format);
+    if (c.warning.empty())
+      EXPECT_EQ(r.err, "");
+    else
+      EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+  }
+  // Dither only when asked: without it a 16-bit copy of a 16-bit file is exact; with it every sample is
+  // within two steps (a step of dither either way and the rounding), and the same render gives the same
+  // bytes.
+  ASSERT_EQ(host({"render", (dir() / "i16.wav").string(), (dir() / "plain.wav").string()}).code, 0);
+  EXPECT_EQ(readSound(dir() / "plain.wav").samples, readSound(dir() / "i16.wav").samples);
+  for (const char* name : {"d1.wav", "d2.wav"})
+    ASSERT_EQ(
+        host({"render", (dir() / "f.wav").string(), (dir() / name).string(), "--bits", "16", "--dither"})
+            .code,
+        0);
+  EXPECT_EQ(slurp(dir() / "d1.wav"), slurp(dir() / "d2.wav"));
+  const Sound dithered = readSound(dir() / "d1.wav");
+  ASSERT_EQ(dithered.samples.size(), tone.samples.size());
+  double largest = 0, differing = 0;
+  for (std::size_t i = 0; i < tone.samples.size(); ++i) {
+    const double e = std::abs(dithered.samples[i] - tone.samples[i]) * 32768.0;
+    largest = std::max(largest, e);
+    differing += std::nearbyint(tone.samples[i] * 32768.0) != dithered.samples[i] * 32768.0;
+  }
+  EXPECT_LE(largest, 2.0);
+  EXPECT_GT(differing, tone.samples.size() / 4);  // the noise is there
+
+  // The demo's signal leaves headroom at every length.
+  for (const char* seconds : {"0.05", "1", "7.3", "20"}) {
+    ASSERT_EQ(runHost(dir(), {"generate", (dir() / "g.wav").string(), "--seconds", seconds}).code, 0);
+    float peak = 0;
+    for (float x : readSound(dir() / "g.wav").samples) peak = std::max(peak, std::abs(x));
+    EXPECT_LE(20 * std::log10(peak), -1.0) << seconds;
+    EXPECT_GT(20 * std::log10(peak), -12.0) << seconds;
+  }
+}
+
+TEST_F(HostProgram, OutputsAreWrittenSafely) {
+  // A link as OUT: the file it points to gets the result, the link stays a link.
+  const fs::path target = dir() / "real.wav", link = dir() / "link.wav";
+  std::ofstream(target) << "old";
+  fs::create_symlink("real.wav", link);
+  ASSERT_EQ(host({"render", stereo().string(), link.string()}).code, 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(readSound(target).samples.size(), readSound(stereo()).samples.size());
+
+  // The system's reason for a folder that cannot be written (root may write anywhere).
+  if (geteuid() != 0) {
+    const fs::path locked = dir() / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const Outcome r = host({"render", stereo().string(), (locked / "o.wav").string()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("cannot write " + (locked / "o.wav").string() + ": Permission denied"),
+              std::string::npos)
+        << r.err;
+    fs::permissions(locked, fs::perms::owner_all);
+  }
+
+  // A signal during a render removes the pending output and exits with 128 + its number.
+  writeSound(dir() / "long.wav", testTone(1, 48000, 48000 * 60));
+  for (const auto& [signal, code] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    const fs::path out = dir() / "long-out.wav";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      execl(HALVORSTINE_HOST_PROGRAM, HALVORSTINE_HOST_PROGRAM, "render", (dir() / "long.wav").c_str(),
+            out.c_str(), "--block", "1", "--plugin", FAKE_EQ_PLUGIN_PATH, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Waits for the pending file to appear, then interrupts.
+    bool pending = false;
+    for (int tries = 0; tries < 2000 && !pending; ++tries) {
+      for (const std::string& name : entries(dir())) pending |= name.find("long-out.wav.partial-") == 0;
+      if (!pending) usleep(5000);
+    }
+    EXPECT_TRUE(pending);
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), code);
+    for (const std::string& name : entries(dir()))
+      EXPECT_EQ(name.find("long-out.wav"), std::string::npos) << name;
+  }
+}
+
+TEST_F(HostProgram, DamagedInputIsNamed) {
+  // A WAV whose data ends before its header says: what is there is rendered, with both counts.
+  writeFormatted(dir() / "whole.wav", testTone(2, 48000, 1000), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const std::string bytes = slurp(dir() / "whole.wav");
+  struct Case {
+    std::size_t cutBytes;
+    std::string warning;
+    std::size_t frames;
+  };
+  const Case cases[] = {
+      {0, "", 1000},
+      {400, "header declares 1000 samples, its data holds 900", 900},
+      {3996, "header declares 1000 samples, its data holds 1", 1},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir() / "cut.wav", std::ios::binary) << bytes.substr(0, bytes.size() - c.cutBytes);
+    const Outcome r = host({"render", (dir() / "cut.wav").string(), (dir() / "o.wav").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    if (c.warning.empty())
+      EXPECT_EQ(r.err, "");
+    else
+      EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    EXPECT_EQ(readSound(dir() / "o.wav").samples.size(), 2 * c.frames);
+  }
+}
+
+TEST_F(HostProgram, HelpListsEveryOptionAndTheProgressBarEndsItsLine) {
+  const std::vector<std::string> renderOptions = {"--stem",   "--block", "--bank",   "--program",
+                                                  "--preset", "--set",   "--setn",   "--midi",
+                                                  "--bypass", "--bits",  "--dither", "--no-align"};
+  struct Case {
+    std::vector<std::string> words;
+    int code;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {{"--help"},
+       0,
+       {"describe", "params", "render", "state save", "state show", "generate", "--no-align", "--form"}},
+      {{"help"}, 0, {"render IN OUT", "--bits", "help [COMMAND]"}},
+      {{"help", "render"}, 0, renderOptions},
+      {{"render", "--help"}, 0, renderOptions},
+      {{"render", "in.wav", "-h"}, 0, renderOptions},
+      {{"state", "--help"},
+       0,
+       {"--form bank|preset", "--bank", "--program", "--preset", "--set", "--setn", "--stem",
+        "state show FILE"}},
+      {{"generate", "--help"}, 0, {"--seconds", "--rate", "--channels"}},
+      {{"params", "--help"}, 0, {"--stem"}},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = runHost(dir(), c.words);
+    SCOPED_TRACE(c.words.front());
+    EXPECT_EQ(r.code, c.code);
+    for (const std::string& s : c.shown) EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
+  }
+  // On a terminal the progress bar ends its line before the summary starts.
+  writeSound(dir() / "long.wav", testTone(2, 48000, 96000));
+  const std::string terminal =
+      "script -qec " +
+      quoted(quoted(HALVORSTINE_HOST_PROGRAM) + " render " + quoted((dir() / "long.wav").string()) + " " +
+             quoted((dir() / "o.wav").string()) + " --plugin " + quoted(plugin())) +
+      " /dev/null >" + quoted((dir() / "tty.txt").string());
+  ASSERT_EQ(std::system(terminal.c_str()), 0);
+  const std::string shown = slurp(dir() / "tty.txt");
+  const std::size_t summary = shown.find("rendered ");
+  ASSERT_NE(summary, std::string::npos) << shown;
+  EXPECT_NE(shown.rfind("] 100%", summary), std::string::npos) << shown;
+  EXPECT_EQ(shown[summary - 1], '\n') << shown;
+
+  // No arguments: the usage, on standard error, and exit 2.
+  const Outcome bare = runHost(dir(), {});
+  EXPECT_EQ(bare.code, 2);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_EQ(bare.err, runHost(dir(), {"--help"}).out);
+}
+
+TEST_F(HostProgram, StateFormsAndTheProgramALaterLoadSelects) {
+  const fs::path bank = dir() / "s.hvk", preset = dir() / "s.hvp";
+  const Outcome save = host({"state", "save", bank.string(), "--program", "2", "--set", "Band1 Gain=-3"});
+  ASSERT_EQ(save.code, 0) << save.err;
+  // The saved state does not record the program: the message says what a later load does.
+  EXPECT_NE(save.out.find("a later load of " + bank.string() + " selects program 0 (Flat)\n"),
+            std::string::npos)
+      << save.out;
+  EXPECT_NE(save.out.find("saved at program 2 (Cut): load it with --program 2"), std::string::npos)
+      << save.out;
+  const Outcome same = host({"state", "save", (dir() / "other.hvk").string()});
+  EXPECT_EQ(same.out.find("saved at program"), std::string::npos) << same.out;
+
+  const Outcome savePreset = host(
+      {"state", "save", preset.string(), "--form", "preset", "--program", "2", "--set", "Band1 Gain=-3"});
+  ASSERT_EQ(savePreset.code, 0) << savePreset.err;
+  EXPECT_NE(savePreset.out.find("saved program 2 (Cut)"), std::string::npos) << savePreset.out;
+  const Outcome shown = runHost(dir(), {"state", "show", preset.string()});
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  EXPECT_NE(shown.out.find("\"parameters\""), std::string::npos);
+  EXPECT_EQ(shown.out.find("\"presets\""), std::string::npos);
+
+  struct Case {
+    std::vector<std::string> options;
+    int code;
+    std::string message;
+    double gainDb;
+  };
+  const Case cases[] = {
+      {{"--preset", preset.string()}, 0, "", -3},
+      {{"--bank", bank.string(), "--program", "2"}, 0, "", -3},
+      {{"--bank", bank.string()}, 0, "", 0},
+      {{"--bank", preset.string()}, 2, "holds a preset (preset form), not a bank; load it with --preset", 0},
+      {{"--preset", bank.string()}, 2, "holds a bank (bank form), not a preset; load it with --bank", 0},
+  };
+  const Sound input = readSound(stereo());
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"render", stereo().string(), (dir() / "o.wav").string()};
+    words.insert(words.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(c.options.front() + " " + c.options[1]);
+    const Outcome r = host(words);
+    ASSERT_EQ(r.code, c.code) << r.err;
+    if (c.code) {
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+      continue;
+    }
+    const Sound out = readSound(dir() / "o.wav");
+    ASSERT_EQ(out.samples.size(), input.samples.size());
+    EXPECT_NEAR(out.samples[999], input.samples[999] * std::pow(10.0, c.gainDb / 20), 1e-6);
+  }
+}
 }  // namespace

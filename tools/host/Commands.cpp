@@ -15,23 +15,10 @@
 
 namespace cli {
 
-const char* const kUsage =
-    "usage: halvorstine-host COMMAND [--plugin PATH] ...\n"
-    "  describe                      the effect's description: IDs, names, stem formats, meters\n"
-    "  params [--stem S]             one line per parameter: index, ID, name, label, steps, default\n"
-    "  render IN OUT [--stem mono|stereo|lcr|lcrs|5.0|5.1|7.0|7.1] [--block N] [--preset FILE]\n"
-    "         [--bank FILE] [--program N] [--set NAME=VALUE]... [--setn NAME=NORMALISED]...\n"
-    "         [--midi NOTE@SECONDS]... [--bypass]\n"
-    "  state save OUT.hvk [--stem S] [--bank FILE] [--program N] [--preset FILE] [--set ...] [--setn ...]\n"
-    "  state show FILE               the JSON of a state chunk, preset or bank file\n"
-    "  generate OUT [--seconds S] [--rate R] [--channels C]   the demo's test signal\n"
-    "The plug-in library is --plugin PATH, else $HALVORSTINE_PLUGIN, else libhalvorstine.so beside this\n"
-    "program.\n";
-
 namespace {
 
 const std::set<std::string> kStateValued = {"--plugin",  "--stem", "--preset", "--bank",
-                                            "--program", "--set",  "--setn"};
+                                            "--program", "--set",  "--setn",   "--form"};
 
 void requirePositional(const Arguments& args, std::size_t count, const char* what) {
   if (args.positional.size() < count) throw UsageError(std::string("missing ") + what);
@@ -75,9 +62,12 @@ class ProgressBar {
                  40 - filled, "                                        ", percent);
     std::fflush(stderr);
   }
-  ~ProgressBar() {
+  // Ends the bar's line, so what follows starts on a line of its own.
+  void finish() {
     if (shown_ && last_ >= 0) std::fputc('\n', stderr);
+    shown_ = false;
   }
+  ~ProgressBar() { finish(); }
 
  private:
   int64_t total_;
@@ -167,11 +157,135 @@ int paramsCommand(const std::vector<std::string>& words) {
   return 0;
 }
 
+namespace {
+
+// The speakers that can stand in each channel of a stem format, in the stem's order.
+struct Speaker {
+  const char* name;
+  std::vector<int> roles;  // SF_CHANNEL_MAP_* values that fill it, best first
+};
+
+std::vector<Speaker> stemSpeakers(AAX_EStemFormat stem) {
+  const Speaker L{"L", {SF_CHANNEL_MAP_LEFT, SF_CHANNEL_MAP_FRONT_LEFT}};
+  const Speaker R{"R", {SF_CHANNEL_MAP_RIGHT, SF_CHANNEL_MAP_FRONT_RIGHT}};
+  const Speaker C{"C", {SF_CHANNEL_MAP_CENTER, SF_CHANNEL_MAP_FRONT_CENTER, SF_CHANNEL_MAP_MONO}};
+  const Speaker S{"S", {SF_CHANNEL_MAP_REAR_CENTER}};
+  const Speaker Ls{"Ls", {SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_SIDE_LEFT}};
+  const Speaker Rs{"Rs", {SF_CHANNEL_MAP_REAR_RIGHT, SF_CHANNEL_MAP_SIDE_RIGHT}};
+  const Speaker Lss{"Lss", {SF_CHANNEL_MAP_SIDE_LEFT}};
+  const Speaker Rss{"Rss", {SF_CHANNEL_MAP_SIDE_RIGHT}};
+  const Speaker Lsr{"Lsr", {SF_CHANNEL_MAP_REAR_LEFT}};
+  const Speaker Rsr{"Rsr", {SF_CHANNEL_MAP_REAR_RIGHT}};
+  const Speaker LFE{"LFE", {SF_CHANNEL_MAP_LFE}};
+  switch (stem) {
+    case AAX_StemFormat_Mono:
+      return {C};
+    case AAX_StemFormat_Stereo:
+      return {L, R};
+    case AAX_StemFormat_LCR:
+      return {L, C, R};
+    case AAX_StemFormat_LCRS:
+      return {L, C, R, S};
+    case AAX_StemFormat_5_0:
+      return {L, C, R, Ls, Rs};
+    case AAX_StemFormat_5_1:
+      return {L, C, R, Ls, Rs, LFE};
+    case AAX_StemFormat_7_0:
+      return {L, C, R, Lss, Rss, Lsr, Rsr};
+    case AAX_StemFormat_7_1:
+      return {L, C, R, Lss, Rss, Lsr, Rsr, LFE};
+    default:
+      return {};
+  }
+}
+
+const char* speakerName(int role) {
+  switch (role) {
+    case SF_CHANNEL_MAP_MONO:
+      return "M";
+    case SF_CHANNEL_MAP_LEFT:
+    case SF_CHANNEL_MAP_FRONT_LEFT:
+      return "FL";
+    case SF_CHANNEL_MAP_RIGHT:
+    case SF_CHANNEL_MAP_FRONT_RIGHT:
+      return "FR";
+    case SF_CHANNEL_MAP_CENTER:
+    case SF_CHANNEL_MAP_FRONT_CENTER:
+      return "FC";
+    case SF_CHANNEL_MAP_LFE:
+      return "LFE";
+    case SF_CHANNEL_MAP_REAR_LEFT:
+      return "BL";
+    case SF_CHANNEL_MAP_REAR_RIGHT:
+      return "BR";
+    case SF_CHANNEL_MAP_REAR_CENTER:
+      return "BC";
+    case SF_CHANNEL_MAP_SIDE_LEFT:
+      return "SL";
+    case SF_CHANNEL_MAP_SIDE_RIGHT:
+      return "SR";
+    default:
+      return "?";
+  }
+}
+
+// For each channel of the stem, the file channel that feeds it: the file's map matched speaker by
+// speaker, else the file's own order (said on standard error where it matters).
+std::vector<int> channelOrder(const SoundReader& reader, AAX_EStemFormat stem, const std::string& path) {
+  const int channels = reader.channels();
+  std::vector<int> identity(static_cast<std::size_t>(channels));
+  for (int c = 0; c < channels; ++c) identity[static_cast<std::size_t>(c)] = c;
+  const std::vector<Speaker> speakers = stemSpeakers(stem);
+  std::string stemOrder;
+  for (const Speaker& s : speakers) stemOrder += std::string(stemOrder.empty() ? "" : " ") + s.name;
+  const std::vector<int>& map = reader.channelMap();
+  if (map.empty()) {
+    if (channels >= 3)
+      std::fprintf(stderr, "halvorstine-host: note: %s has no channel map; its channels are taken as %s\n",
+                   path.c_str(), stemOrder.c_str());
+    return identity;
+  }
+  std::vector<int> order;
+  std::vector<bool> used(map.size(), false);
+  for (const Speaker& s : speakers) {
+    int found = -1;
+    for (int role : s.roles) {
+      for (std::size_t c = 0; c < map.size() && found < 0; ++c)
+        if (!used[c] && map[c] == role) found = static_cast<int>(c);
+      if (found >= 0) break;
+    }
+    if (found < 0) break;
+    used[static_cast<std::size_t>(found)] = true;
+    order.push_back(found);
+  }
+  if (order.size() != speakers.size()) {
+    std::string fileOrder;
+    for (int role : map) fileOrder += std::string(fileOrder.empty() ? "" : " ") + speakerName(role);
+    std::fprintf(stderr,
+                 "halvorstine-host: note: the channel map of %s (%s) does not fit the %s stem; its channels "
+                 "are taken as %s\n",
+                 path.c_str(), fileOrder.c_str(), stemName(stem), stemOrder.c_str());
+    return identity;
+  }
+  return order;
+}
+
+// Silence rendered before the first block and thrown away: whatever the options started (a coefficient
+// ramp of 1000 samples from the new instance's pass-through sections, a redesign the effect's throttle
+// holds back for up to 4096 samples or one 40 ms step of its clock, the smoothing of channel gains) has
+// run out by its end, so the file's first sample already has the sound its last one has. The delay lines
+// hold only this silence afterwards, as they would without it.
+int64_t prerollFrames(double rate) {
+  return std::max<int64_t>(16384, static_cast<int64_t>(std::ceil(rate * 0.1)));
+}
+
+}  // namespace
+
 int renderCommand(const std::vector<std::string>& words) {
-  const Arguments args = parseArguments(
-      words,
-      {"--plugin", "--stem", "--block", "--preset", "--bank", "--program", "--set", "--setn", "--midi"},
-      {"--bypass"});
+  const Arguments args = parseArguments(words,
+                                        {"--plugin", "--stem", "--block", "--preset", "--bank", "--program",
+                                         "--set", "--setn", "--midi", "--bits"},
+                                        {"--bypass", "--no-align", "--dither"});
   requirePositional(args, 2, "IN and OUT");
   const std::string& inPath = args.positional[0];
   const std::string& outPath = args.positional[1];
@@ -182,7 +296,11 @@ int renderCommand(const std::vector<std::string>& words) {
   std::vector<MidiNote> notes;
   for (const std::string& m : args.all("--midi")) notes.push_back(parseMidi(m));
   formatForPath(outPath);
+  refuseSameFile(inPath, outPath);
   SoundReader reader(inPath);
+  OutputFormat format =
+      outputFormatFor(outPath, args.last("--bits").value_or(""), reader.format(), args.has("--dither"));
+  const bool align = !args.has("--no-align");
   const int channels = reader.channels();
   const AAX_EStemFormat stem =
       args.has("--stem") ? stemFormatNamed(*args.last("--stem")) : stemFormatFor(channels);
@@ -205,25 +323,53 @@ int renderCommand(const std::vector<std::string>& words) {
   EffectControl control(session, *instance);
   control.applyStateOptions(args);
   control.driveClockFromRenderedTime();
+  const std::vector<int> order = channelOrder(reader, stem, inPath);
+  format.channelMap = reader.channelMap();
+  if (reader.declaredFrames() >= 0)
+    std::fprintf(stderr,
+                 "halvorstine-host: warning: %s ends early: its header declares %lld samples, its data holds "
+                 "%lld; rendering those\n",
+                 inPath.c_str(), static_cast<long long>(reader.declaredFrames()),
+                 static_cast<long long>(reader.frames()));
 
-  SoundWriter writer(outPath, channels, reader.sampleRate());
-  std::vector<float> interleaved(static_cast<std::size_t>(block) * channels);
-  std::vector<std::vector<float>> buffers(channels, std::vector<float>(block));
+  std::vector<std::vector<float>> buffers(channels, std::vector<float>(block, 0.0f));
   std::vector<float*> pointers;
   for (auto& b : buffers) pointers.push_back(b.data());
+  for (int64_t done = 0, total = prerollFrames(rate); done < total;) {
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>(block, total - done));
+    for (auto& b : buffers) std::fill(b.begin(), b.end(), 0.0f);
+    instance->render(pointers.data(), pointers.data(), n);
+    done += n;
+  }
+  // A host with delay compensation: the effect's latency is cut from the start and flushed out at the
+  // end, so the output lines up with the input sample for sample.
+  const int64_t latency = align ? instance->latency() : 0;
+
+  SoundWriter writer(outPath, channels, reader.sampleRate(), format);
+  std::vector<float> interleaved(static_cast<std::size_t>(block) * channels);
   std::vector<float> peakIn(channels, 0.0f), peakOut(channels, 0.0f);
   std::size_t nextNote = 0;
-  int64_t position = 0;
+  int64_t position = 0, written = 0, toDrop = latency;
+  bool inputEnded = false;
   ProgressBar progress(reader.frames());
   const auto started = std::chrono::steady_clock::now();
   for (;;) {
-    const int64_t n = reader.read(interleaved.data(), block);
-    if (n == 0) break;
+    int64_t n = 0;
+    if (!inputEnded) {
+      n = reader.read(interleaved.data(), block);
+      if (n == 0) inputEnded = true;
+    }
+    if (inputEnded) {
+      // The tail: silence until the output has as many samples as the input.
+      n = std::min<int64_t>(block, position - written + toDrop);
+      if (n <= 0) break;
+      std::fill(interleaved.begin(), interleaved.end(), 0.0f);
+    }
     for (int64_t i = 0; i < n; ++i)
       for (int c = 0; c < channels; ++c) {
-        const float x = interleaved[static_cast<std::size_t>(i * channels + c)];
+        const float x = interleaved[static_cast<std::size_t>(i * channels + order[c])];
         buffers[c][i] = x;
-        peakIn[c] = std::max(peakIn[c], std::abs(x));
+        peakIn[order[c]] = std::max(peakIn[order[c]], std::abs(x));
       }
     for (; nextNote < notes.size() && notes[nextNote].sample < position + n; ++nextNote) {
       AAX_CMidiPacket packet;
@@ -235,28 +381,39 @@ int renderCommand(const std::vector<std::string>& words) {
       instance->queueMidi(packet);
     }
     instance->render(pointers.data(), pointers.data(), static_cast<int32_t>(n));
-    for (int64_t i = 0; i < n; ++i)
+    const int64_t skip = std::min(toDrop, n);
+    toDrop -= skip;
+    for (int64_t i = skip; i < n; ++i)
       for (int c = 0; c < channels; ++c) {
         const float y = buffers[c][i];
-        interleaved[static_cast<std::size_t>(i * channels + c)] = y;
-        peakOut[c] = std::max(peakOut[c], std::abs(y));
+        interleaved[static_cast<std::size_t>((i - skip) * channels + order[c])] = y;
+        peakOut[order[c]] = std::max(peakOut[order[c]], std::abs(y));
       }
-    writer.write(interleaved.data(), n);
-    position += n;
+    if (!inputEnded) position += n;
+    if (n > skip) writer.write(interleaved.data(), n - skip);
+    written += n - skip;
     progress.update(position);
   }
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   writer.commit();
+  progress.finish();
+  if (writer.clippedSamples() > 0)
+    std::fprintf(stderr, "halvorstine-host: warning: %s clipped: %lld samples beyond full scale (peak %s)\n",
+                 outPath.c_str(), static_cast<long long>(writer.clippedSamples()),
+                 decibels(writer.peak()).c_str());
 
   const double seconds = static_cast<double>(position) / rate;
   std::printf("rendered %s -> %s\n", inPath.c_str(), outPath.c_str());
   std::printf("%lld samples (%.3f s) at %d Hz, %s, block %d\n", static_cast<long long>(position), seconds,
               reader.sampleRate(), stemName(stem), block);
   std::printf("latency: %d samples (%.2f ms)\n", instance->latency(), instance->latency() * 1000.0 / rate);
+  std::printf("output: %s\n", align ? "aligned with the input (latency compensated)"
+                                    : "the effect's stream as it came (--no-align)");
   if (elapsed > 0)
     std::printf("real-time factor: %.1fx\n", seconds / elapsed);
   else
     std::printf("real-time factor: -\n");
+  // Peaks in the file's channel order.
   std::printf("peak in: %s\n", peaksLine(peakIn).c_str());
   std::printf("peak out: %s\n", peaksLine(peakOut).c_str());
   return 0;
@@ -280,10 +437,22 @@ int stateCommand(const std::vector<std::string>& words) {
   const Arguments args = parseArguments(rest, kStateValued, {});
   requirePositional(args, 1, "OUT");
   const std::string& outPath = args.positional[0];
+  const std::string form = args.last("--form").value_or("bank");
+  if (form != "bank" && form != "preset")
+    throw UsageError("--form: '" + form + "' is neither bank nor preset");
   PluginSession session(pluginPath(args));
   const auto instance = session.createInstance(inspectionFormat(session, args), 48000);
   EffectControl control(session, *instance);
   control.applyStateOptions(args);
+  const int32_t current = control.currentProgram();
+  const auto programText = [&](int32_t p) { return std::to_string(p) + " (" + control.programName(p) + ")"; };
+  if (form == "preset") {
+    const std::vector<uint8_t> preset = control.stateChunk(true);
+    writeFileAtomically(outPath, preset);
+    std::printf("saved program %s of %s as a preset (%zu bytes) to %s\n", programText(current).c_str(),
+                session.effect().effectID.c_str(), preset.size(), outPath.c_str());
+    return 0;
+  }
   // The effect's own chunk, the one that carries its whole state, is the one that is not the
   // parameter base's settings chunk.
   std::vector<AAX_CTypeID> ids;
@@ -297,6 +466,20 @@ int stateCommand(const std::vector<std::string>& words) {
   writeFileAtomically(outPath, chunk.data);
   std::printf("saved the state of %s (chunk '%s', %zu bytes) to %s\n", session.effect().effectID.c_str(),
               fourCC(*own).c_str(), chunk.data.size(), outPath.c_str());
+  if (current >= 0) {
+    // Whether the state brings its program back is the effect's business: a new instance loads the file
+    // as a later render does and says which program it selects.
+    const auto probe = session.createInstance(inspectionFormat(session, args), 48000);
+    EffectControl loaded(session, *probe);
+    Arguments load;
+    load.options.emplace_back("--bank", outPath);
+    loaded.applyStateOptions(load);
+    const int32_t selected = loaded.currentProgram();
+    std::printf("a later load of %s selects program %s\n", outPath.c_str(), programText(selected).c_str());
+    if (selected != current)
+      std::printf("the state was saved at program %s: load it with --program %d to hear that\n",
+                  programText(current).c_str(), current);
+  }
   return 0;
 }
 
@@ -322,6 +505,68 @@ int generateCommand(const std::vector<std::string>& words) {
   std::printf("wrote %.3f s of test signal (pink noise and drums), %d channels at %d Hz, to %s\n", seconds,
               channels, rate, outPath.c_str());
   return 0;
+}
+
+}  // namespace cli
+
+namespace cli {
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> kCommands = {
+      {"describe", describeCommand,
+       "  describe [--stem S]\n"
+       "      the effect's description: IDs, names, stem formats, meters, programs\n"},
+      {"params", paramsCommand,
+       "  params [--stem S]\n"
+       "      one line per parameter, tab-separated: index, ID, name, label, steps, default, its text\n"},
+      {"render", renderCommand,
+       "  render IN OUT [options]\n"
+       "      renders IN through the effect into OUT (the extension chooses the container)\n"
+       "      --stem mono|stereo|lcr|lcrs|5.0|5.1|7.0|7.1   the stem format (default: IN's channel count)\n"
+       "      --block N            samples per render call, 1..65536 (default 512)\n"
+       "      --bank FILE          loads a bank file (bank form) as the effect's whole state\n"
+       "      --program N          selects program N\n"
+       "      --preset FILE        loads a preset file (preset form) into the current program\n"
+       "      --set NAME=VALUE     a value in the parameter's units (\"Band1 Gain=6\") or the name of a\n"
+       "                           step (\"Band1 Type=HPF\", \"IRLength=4096\"); out of range is refused\n"
+       "      --setn NAME=VALUE    a normalised value, 0..1\n"
+       "      --midi NOTE@SECONDS  a note-on at that time of IN\n"
+       "      --bypass             the effect's master bypass\n"
+       "      --bits 16|24|32|float  OUT's samples (default: IN's; float stays float)\n"
+       "      --dither             TPDF dither for integer samples\n"
+       "      --no-align           keeps the effect's latency at the start of OUT (default: OUT lines up\n"
+       "                           with IN and is as long)\n"
+       "      States load in this order: --bank, --program, --preset, then every --set and --setn, each\n"
+       "      value meaning what it says in the final state, then --bypass.\n"},
+      {"state", stateCommand,
+       "  state save OUT [--stem S] [--form bank|preset] [--bank FILE] [--program N] [--preset FILE]\n"
+       "             [--set NAME=VALUE]... [--setn NAME=VALUE]...\n"
+       "      saves the effect's state with those options applied: the whole bank (default, as a\n"
+       "      project stores it) or the current program as a preset\n"
+       "  state show FILE\n"
+       "      the JSON of a state chunk, preset or bank file\n"},
+      {"generate", generateCommand,
+       "  generate OUT [--seconds S] [--rate R] [--channels C]\n"
+       "      the demo's test signal: pink noise and drums, peaks at most -1 dBFS (default 4 s, 48000 Hz,\n"
+       "      2 channels)\n"},
+  };
+  return kCommands;
+}
+
+const Command* findCommand(const std::string& name) {
+  for (const Command& c : commands())
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+std::string usageText() {
+  std::string text = "usage: halvorstine-host COMMAND [--plugin PATH] ...\n";
+  for (const Command& c : commands()) text += c.usage;
+  text +=
+      "  help [COMMAND]       this text, or one command's (also COMMAND --help)\n"
+      "The plug-in library is --plugin PATH, else $HALVORSTINE_PLUGIN, else libhalvorstine.so beside this\n"
+      "program.\n";
+  return text;
 }
 
 }  // namespace cli

@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include "AudioFiles.h"
+#include "StateText.h"
 
 namespace cli {
 
@@ -68,15 +73,33 @@ std::string pluginPath(const Arguments& args) {
 PluginSession::PluginSession(const std::string& path) {
   std::string error;
   library_ = aaxhost::Library::load(path, &error);
-  if (!library_) throw UsageError(error);
+  if (!library_) {
+    // A file that is there but no plug-in says so, rather than only what the loader stumbled on.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+      const std::vector<uint8_t> head = [&] {
+        std::vector<uint8_t> bytes;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+          uint8_t b[4];
+          bytes.assign(b, b + std::fread(b, 1, sizeof b, f));
+          std::fclose(f);
+        }
+        return bytes;
+      }();
+      const bool elf =
+          head.size() == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
+      if (!elf) throw UsageError(path + " is not a plug-in library (not a shared library at all)");
+      if (error.find("does not export") != std::string::npos)
+        throw UsageError(path + " is not a plug-in library: " + error.substr(error.find("the library")));
+    }
+    throw UsageError(error);
+  }
   if (library_->description().effects.empty()) throw UsageError(path + " describes no effect");
   effect_ = &library_->description().effects.front();
   if (void* entry = library_->symbol(HALVORSTINE_HOST_EXTENSION_SYMBOL)) {
     const HalvorstineHostCalls* calls = reinterpret_cast<HalvorstineHostExtensionProc>(entry)();
     // A table older or smaller than ours is not used at all rather than half.
-    if (calls && calls->version >= HALVORSTINE_HOST_EXTENSION_VERSION &&
-        calls->size >= sizeof(HalvorstineHostCalls))
-      extension_ = calls;
+    if (calls && calls->version >= 1 && calls->size >= HALVORSTINE_HOST_CALLS_V1_SIZE) extension_ = calls;
   }
 }
 
@@ -179,44 +202,185 @@ std::string EffectControl::programName(int32_t program) const {
   return textOf([&](char* t, size_t n) { return calls_->programName(handle(), program, t, n); });
 }
 
-void EffectControl::setInUnits(const std::string& assignment) {
-  const auto [name, text] = splitAssignment(assignment, "--set");
-  const double value = parseNumber(text, "--set " + name);
-  const int32_t index = resolve(name);
+bool EffectControl::hasLaterCalls() const {
+  return calls_ && calls_->version >= 2 && calls_->size >= sizeof(HalvorstineHostCalls);
+}
+
+int32_t EffectControl::currentProgram() const {
+  return hasLaterCalls() ? calls_->currentProgram(handle()) : -1;
+}
+
+std::vector<uint8_t> EffectControl::stateChunk(bool preset) const {
+  if (!hasLaterCalls()) throw UsageError("the plug-in's host extension is too old to give its state chunk");
+  const int32_t size = calls_->stateChunk(handle(), preset ? 1 : 0, nullptr, 0);
+  if (size <= 0) throw UsageError("the effect gave no state");
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+  if (calls_->stateChunk(handle(), preset ? 1 : 0, bytes.data(), bytes.size()) != size)
+    throw UsageError("the effect's state changed while it was read");
+  return bytes;
+}
+
+std::string EffectControl::valueName(int32_t index) const {
+  const aaxhost::ParameterInfo& p = list_.at(index);
+  if (hasLaterCalls()) {
+    const double n = instance_.parameter(p.id).value_or(0.0);
+    const std::string name =
+        textOf([&](char* t, size_t c) { return calls_->valueName(handle(), index, n, t, c); });
+    if (!name.empty()) return name;
+  }
+  return instance_.parameterText(p.id);
+}
+
+namespace {
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+std::string EffectControl::rangeText(int32_t index) const {
+  AAX_CString low, high;
+  instance_.parameters().GetParameterStringFromValue(list_[index].id.c_str(), 0.0, &low, 64);
+  instance_.parameters().GetParameterStringFromValue(list_[index].id.c_str(), 1.0, &high, 64);
+  return std::string(low.Get()) + " .. " + high.Get();
+}
+
+double EffectControl::normalisedForStep(const Assignment& a) const {
+  // A stepped parameter takes the name of one of its steps, as the effect shows them; a bare number is
+  // a step index only where no step has that name.
+  const aaxhost::ParameterInfo& p = list_[a.index];
+  const int32_t steps = std::max(p.steps, 2);
+  const std::string wanted = lowered(trimmed(a.text));
+  // A step named with its unit ("18 dB") is found by its number alone too.
+  const std::string unit = lowered(label(a.index));
+  std::vector<std::string> names;
+  for (int32_t k = 0; k < steps; ++k) {
+    const double n = static_cast<double>(k) / (steps - 1);
+    names.push_back(textOf([&](char* t, size_t c) { return calls_->valueName(handle(), a.index, n, t, c); }));
+    const std::string name = lowered(trimmed(names.back()));
+    if (name == wanted || (!unit.empty() && name == wanted + " " + unit)) return n;
+  }
+  std::string choices;
+  for (int32_t k = 0; k < steps; ++k) {
+    if (k == 12 && steps > 16) {
+      choices += ", ... " + names.back();
+      break;
+    }
+    choices += (k ? ", " : "") + names[static_cast<std::size_t>(k)];
+  }
+  char* end = nullptr;
+  const long long step = std::strtoll(a.text.c_str(), &end, 10);
+  if (a.text.empty() || end != a.text.c_str() + a.text.size())
+    throw UsageError("--set " + a.name + ": '" + a.text + "' names no step (" + choices + ")");
+  if (step < 0 || step >= steps)
+    throw UsageError("--set " + a.name + ": " + a.text + " is outside the steps 0.." +
+                     std::to_string(steps - 1) + " (" + choices + ")");
+  return static_cast<double>(step) / (steps - 1);
+}
+
+double EffectControl::normalisedFor(const Assignment& a, bool checkRange) const {
+  if (!a.inUnits) return a.normalised;
   const HalvorstineHostCalls& calls = requireExtension("--set (a value in units)");
+  const aaxhost::ParameterInfo& p = list_[a.index];
+  const bool named = hasLaterCalls() && p.type == AAX_EParameterType::Discrete &&
+                     calls.valueName(handle(), a.index, 0.0, nullptr, 0) >= 0;
+  if (named) return normalisedForStep(a);
+  const double value = parseNumber(a.text, "--set " + a.name);
   double normalised = NAN;
-  const int32_t result = calls.valueToNormalised(handle(), index, value, &normalised);
+  const int32_t result = calls.valueToNormalised(handle(), a.index, value, &normalised);
   if (result == HALVORSTINE_HOST_REFUSED)
-    throw UsageError("--set " + name + ": the parameter takes no value in units (use --setn)");
-  check(result, "--set " + name);
+    throw UsageError("--set " + a.name + ": the parameter takes no value in units (use --setn)");
+  check(result, "--set " + a.name);
   if (!(normalised >= 0.0 && normalised <= 1.0))
-    throw UsageError("--set " + name + ": " + text + " is outside the parameter's range");
-  if (instance_.setParameter(list_[index].id, normalised) != AAX_SUCCESS)
-    throw UsageError("--set " + name + ": the effect refused the value");
-  reportValue(index);
+    throw UsageError("--set " + a.name + ": " + a.text + " is outside " + rangeText(a.index));
+  if (checkRange && hasLaterCalls()) {
+    // The effect keeps values inside their ranges; a value it would clamp is refused instead, with the
+    // range in force.
+    double low = NAN, high = NAN;
+    if (calls.normalisedToValue(handle(), a.index, 0.0, &low) == HALVORSTINE_HOST_OK &&
+        calls.normalisedToValue(handle(), a.index, 1.0, &high) == HALVORSTINE_HOST_OK) {
+      const double slack = 1e-5 * std::max({1.0, std::abs(low), std::abs(high)});
+      if (value < std::min(low, high) - slack || value > std::max(low, high) + slack)
+        throw UsageError("--set " + a.name + ": " + a.text + " is outside " + rangeText(a.index));
+    }
+  }
+  return normalised;
 }
 
-void EffectControl::reportValue(int32_t index) const {
-  // The effect keeps values inside their ranges; showing what it made of the request makes a clamped
-  // value plain.
-  std::printf("set %s to %s\n", list_[index].name.c_str(), instance_.parameterText(list_[index].id).c_str());
+void EffectControl::applyAssignments(const Arguments& args) {
+  std::vector<Assignment> assignments;
+  for (const auto& [option, value] : args.options) {
+    if (option != "--set" && option != "--setn") continue;
+    const auto [name, text] = splitAssignment(value, option);
+    Assignment a{0, option == "--set", name, text, 0.0};
+    if (a.inUnits) {
+      a.index = resolve(name);
+    } else {
+      a.normalised = parseNumber(text, "--setn " + name);
+      if (a.normalised < 0.0 || a.normalised > 1.0)
+        throw UsageError("--setn " + name + ": " + text + " is outside 0..1");
+      a.index = resolve(name);
+    }
+    // A later assignment of the same parameter replaces the earlier one.
+    std::erase_if(assignments, [&](const Assignment& e) { return e.index == a.index; });
+    assignments.push_back(a);
+  }
+  // Units can depend on other parameters (a band gain on the gain scale): the assignments are applied
+  // again until a pass changes nothing, so each value has its meaning in the final state.
+  constexpr int kMaxPasses = 4;
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    bool changed = false;
+    for (const Assignment& a : assignments) {
+      double n = 0;
+      try {
+        n = normalisedFor(a, false);
+      } catch (const UsageError&) {
+        // It may mean something once the others are in place (a subtype under its band's new type);
+        // the check after the passes refuses what still means nothing.
+        continue;
+      }
+      const std::string& id = list_[a.index].id;
+      if (instance_.parameter(id) == n) continue;
+      if (instance_.setParameter(id, n) != AAX_SUCCESS)
+        throw UsageError(std::string(a.inUnits ? "--set " : "--setn ") + a.name +
+                         ": the effect refused the value");
+      changed = true;
+    }
+    if (!changed) break;
+  }
+  for (const Assignment& a : assignments) normalisedFor(a, true);
 }
 
-void EffectControl::setNormalised(const std::string& assignment) {
-  const auto [name, text] = splitAssignment(assignment, "--setn");
-  const double value = parseNumber(text, "--setn " + name);
-  if (value < 0.0 || value > 1.0) throw UsageError("--setn " + name + ": " + text + " is outside 0..1");
-  const int32_t index = resolve(name);
-  if (instance_.setParameter(list_[index].id, value) != AAX_SUCCESS)
-    throw UsageError("--setn " + name + ": the effect refused the value");
-  reportValue(index);
+void EffectControl::loadStateFile(const std::string& option, const std::string& path, bool preset) {
+  const HalvorstineHostCalls& calls = requireExtension(option);
+  // A bank given as a preset (or the other way round) would load as something else than asked for.
+  std::string form;
+  try {
+    form = stateForm(stateText(readWholeFile(path), path));
+  } catch (const UsageError&) {
+    // Unreadable or no state at all: the effect's own answer below says which.
+  }
+  if (preset && form == "bank")
+    throw UsageError(option + " " + path +
+                     ": the file holds a bank (bank form), not a preset; load it with --bank");
+  if (!preset && form == "preset")
+    throw UsageError(option + " " + path +
+                     ": the file holds a preset (preset form), not a bank; load it with --preset");
+  check(preset ? calls.loadPresetFile(handle(), path.c_str()) : calls.loadBankFile(handle(), path.c_str()),
+        option + " " + path);
+  instance_.deliverAutomation();
 }
 
 void EffectControl::applyStateOptions(const Arguments& args) {
-  if (auto bank = args.last("--bank")) {
-    check(requireExtension("--bank").loadBankFile(handle(), bank->c_str()), "--bank " + *bank);
-    instance_.deliverAutomation();
-  }
+  if (auto bank = args.last("--bank")) loadStateFile("--bank", *bank, false);
   if (auto program = args.last("--program")) {
     const HalvorstineHostCalls& calls = requireExtension("--program");
     const int32_t count = programCount();
@@ -224,18 +388,22 @@ void EffectControl::applyStateOptions(const Arguments& args) {
     check(calls.setProgram(handle(), static_cast<int32_t>(n)), "--program " + *program);
     instance_.deliverAutomation();
   }
-  if (auto preset = args.last("--preset")) {
-    check(requireExtension("--preset").loadPresetFile(handle(), preset->c_str()), "--preset " + *preset);
-    instance_.deliverAutomation();
-  }
-  for (const auto& [option, value] : args.options) {
-    if (option == "--set") setInUnits(value);
-    if (option == "--setn") setNormalised(value);
-  }
+  if (auto preset = args.last("--preset")) loadStateFile("--preset", *preset, true);
+  applyAssignments(args);
   if (args.has("--bypass")) {
     if (instance_.setParameter("MasterBypassID", 1.0) != AAX_SUCCESS)
       throw UsageError("--bypass: the effect has no master bypass");
   }
+  // What the effect made of each request, once everything is in place.
+  std::vector<int32_t> reported;
+  for (const auto& [option, value] : args.options) {
+    if (option != "--set" && option != "--setn") continue;
+    const int32_t index = resolve(splitAssignment(value, option).first);
+    if (std::find(reported.begin(), reported.end(), index) != reported.end()) continue;
+    reported.push_back(index);
+  }
+  for (int32_t index : reported)
+    std::printf("set %s to %s\n", list_[index].name.c_str(), valueName(index).c_str());
 }
 
 void EffectControl::driveClockFromRenderedTime() {

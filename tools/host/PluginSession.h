@@ -64,21 +64,40 @@ class EffectControl {
   std::string tagName(int32_t index) const;  // "" when it has none
   int32_t programCount() const;              // 0 without an extension
   std::string programName(int32_t program) const;
+  // The current program; -1 without the extension's later calls.
+  int32_t currentProgram() const;
+  // The effect's state chunk in bank or preset form through the extension; UsageError without it.
+  std::vector<uint8_t> stateChunk(bool preset) const;
+  // The name of the parameter's current value: the chosen step's name, or the display text.
+  std::string valueName(int32_t index) const;
 
   // The state options shared by render and state save, applied in this order: --bank, --program,
-  // --preset, every --set and --setn in the order given, --bypass.
+  // --preset, then every --set and --setn, then --bypass. A value in units means what it says in the
+  // state at the end (a band gain at the final gain scale, whatever the order of the options); each
+  // parameter's last assignment counts. Each parameter set is reported once, with its final value.
   void applyStateOptions(const Arguments& args);
-  // Sets the value in units ("Band1 Gain=6"), or a normalised value ("Band1 Gain=0.5").
-  void setInUnits(const std::string& assignment);
-  void setNormalised(const std::string& assignment);
 
   // From now on the effect's clock and idle work follow the rendered audio.
   void driveClockFromRenderedTime();
 
  private:
+  struct Assignment {
+    int32_t index;
+    bool inUnits;       // --set, else --setn
+    std::string name;   // as typed
+    std::string text;   // the value as typed
+    double normalised;  // --setn's value
+  };
   const HalvorstineHostCalls& requireExtension(const std::string& what) const;
-  void reportValue(int32_t index) const;
+  bool hasLaterCalls() const;
   void check(int32_t result, const std::string& what) const;
+  void loadStateFile(const std::string& option, const std::string& path, bool preset);
+  void applyAssignments(const Arguments& args);
+  // The normalised value an assignment asks for in the current state; UsageError for a value outside
+  // the parameter's range or a text that names none of its steps.
+  double normalisedFor(const Assignment& a, bool checkRange) const;
+  double normalisedForStep(const Assignment& a) const;
+  std::string rangeText(int32_t index) const;
 
   const HalvorstineHostCalls* calls_;
   aaxhost::Instance& instance_;

@@ -11,4 +11,8 @@ namespace cli {
 // bytes that hold no JSON object.
 std::string stateText(const std::vector<uint8_t>& chunk, const std::string& what);
 
+// The form of a state's JSON text, told by the members of its root object (names compared without
+// regard to case): "bank" when it has "presets", "preset" when it has "parameters", else "".
+std::string stateForm(const std::string& json);
+
 }  // namespace cli

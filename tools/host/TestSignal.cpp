@@ -1,5 +1,6 @@
 #include "TestSignal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -63,6 +64,13 @@ std::vector<float> makeTestSignal(double seconds, int sampleRate, int channels) 
     for (int c = 0; c < channels; ++c)
       out[static_cast<std::size_t>(i * channels + c)] = static_cast<float>(0.25 * pink[c].pink() + drums);
   }
+  // Headroom for whatever the effect adds: the peak stays at -1 dBFS or below, whatever the length.
+  // (A hair below, so the rounding to float cannot lift it over.)
+  const double limit = std::pow(10.0, -1.0 / 20.0) * (1.0 - 1e-6);
+  double peak = 0;
+  for (float x : out) peak = std::max(peak, double(std::abs(x)));
+  if (peak > limit)
+    for (float& x : out) x = static_cast<float>(x * (limit / peak));
   return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The demo's test signal, made in code so that no audio file travels with the sources: pink noise under a
-// drum-like pattern (kick, snare, hi-hat at 120 beats per minute). The same arguments give the same
-// samples on every machine.
+// drum-like pattern (kick, snare, hi-hat at 120 beats per minute), peaking at -1 dBFS at most. The same
+// arguments give the same samples on every machine.
 #include <cstdint>
 #include <vector>
 

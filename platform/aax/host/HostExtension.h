@@ -29,7 +29,7 @@ extern "C" {
 #endif
 
 #define HALVORSTINE_HOST_EXTENSION_SYMBOL "HalvorstineHostExtension"
-#define HALVORSTINE_HOST_EXTENSION_VERSION 1
+#define HALVORSTINE_HOST_EXTENSION_VERSION 2
 
 #define HALVORSTINE_HOST_OK 0
 #define HALVORSTINE_HOST_BAD_ARGUMENT (-1) /* null instance or pointer, index outside the list */
@@ -80,7 +80,27 @@ typedef struct HalvorstineHostCalls {
    * timer callback (once per 10 ms of rendered audio) with the rendered time. An earlier time than the
    * last is refused. */
   int32_t (*setRenderedTime)(void* instance, uint64_t milliseconds);
+
+  /* ---- version 2 ---- */
+
+  /* The value in the parameter's units that the normalised value stands for in the effect's current
+   * state: the inverse of valueToNormalised, so a host can tell a parameter's range (the values of 0 and
+   * 1). HALVORSTINE_HOST_REFUSED as for valueToNormalised. */
+  int32_t (*normalisedToValue)(void* instance, int32_t index, double normalised, double* value);
+  /* The name of the value normalised stands for, as a user picks it: for a parameter with a list of
+   * choices the chosen entry ("HPF"), for a band subtype the subtype's name under the band's current
+   * type, for a switch "Off" or "On", otherwise the value's display text. */
+  int32_t (*valueName)(void* instance, int32_t index, double normalised, char* text, size_t capacity);
+  /* The current program (answered). */
+  int32_t (*currentProgram)(void* instance);
+  /* The effect's state chunk in bank form (isPreset 0, the chunk a project stores) or preset form
+   * (isPreset 1, the current program as a preset file holds it): at most capacity bytes are written
+   * and the whole length answered. HALVORSTINE_HOST_REFUSED when the state cannot be made. */
+  int32_t (*stateChunk)(void* instance, int32_t isPreset, uint8_t* data, size_t capacity);
 } HalvorstineHostCalls;
+
+/* The size of the table of version 1, for hosts that also take an older library. */
+#define HALVORSTINE_HOST_CALLS_V1_SIZE (offsetof(HalvorstineHostCalls, setRenderedTime) + sizeof(void*))
 
 /* The exported entry: the library's table (never null). */
 typedef const HalvorstineHostCalls* (*HalvorstineHostExtensionProc)(void);

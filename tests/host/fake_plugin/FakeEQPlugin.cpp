@@ -2,9 +2,9 @@
 // normalised 0..1 value whose units only the effect knows (a band gain in dB is its stored -1..1 value
 // times the scale in force), a JSON state chunk written "ZIP "-compressed, three programs, preset and bank
 // files, and the host extension. Its render callback applies the band gain (and a polarity flip for type
-// 1); a MIDI note-on mutes the output from its sample on, so tests can see where a note landed. Its
-// latency is reported from its idle work, as the real effect does, so it shows only when the host pumps
-// the timer.
+// 1) and delays the result by its latency; a MIDI note-on mutes the output from its sample on, so tests
+// can see where a note landed. Its latency is reported from its idle work, as the real effect does, so it
+// shows only when the host pumps the timer.
 #include <zlib.h>
 
 #include <algorithm>
@@ -119,6 +119,8 @@ class FakeEQ final : public AAX_CEffectParameters {
   bool clockFromHost = false;
   uint64_t clockMs = 0, lastTickMs = 0;
   bool muted = false;
+  std::vector<std::vector<float>> delay;  // kLatency samples per channel
+  int32_t delayAt = 0;
 
   FakeEQ() {
     const float gains[kNumPrograms] = {0.0f, 1.0f / 3.0f, -1.0f / 3.0f};  // 0, +6, -6 dB at scale 18
@@ -290,8 +292,28 @@ class FakeEQ final : public AAX_CEffectParameters {
       g = std::pow(10.0f, value(kBand1Gain) / 20.0f);
       if (value(kBand1Type) >= 1) g = -g;
     }
-    for (int ch = 0; ch < channels; ++ch)
-      for (int32_t i = 0; i < n; ++i) c.outputs[ch][i] = i < muteFrom ? c.inputs[ch][i] * g : 0.0f;
+    for (int32_t i = 0; i < n; ++i) {
+      for (int ch = 0; ch < channels; ++ch) {
+        const float x = i < muteFrom ? c.inputs[ch][i] * g : 0.0f;
+        c.outputs[ch][i] = delay[ch][delayAt];
+        delay[ch][delayAt] = x;
+      }
+      delayAt = (delayAt + 1) % kLatency;
+    }
+  }
+  float valueOf(int index, double normalised) const {
+    const float v = toValue(index, float(normalised));
+    return index == kBand1Gain ? v * value(kScale) : v;
+  }
+  std::string presetText() const {
+    std::string s = "{\n\t\"parameters\":\t{\n";
+    for (int i = 0; i < kNumParams; ++i) {
+      char line[96];
+      std::snprintf(line, sizeof line, "\t\t\"%s\":\t%.9g%s\n", kDefinitions[i].tag,
+                    programs[current].values[i], i + 1 < kNumParams ? "," : "");
+      s += line;
+    }
+    return s + "\t},\n\t\"name\":\t\"" + programs[current].name + "\"\n}";
   }
 
  protected:
@@ -327,6 +349,7 @@ AAX_Result FakeEQ::EffectInit() {
   AAX_EStemFormat format = AAX_StemFormat_None;
   Controller()->GetOutputStemFormat(&format);
   channels = AAX_StemFormatChannelCount(format);
+  delay.assign(static_cast<std::size_t>(channels), std::vector<float>(kLatency, 0.0f));
   for (int i = 0; i < kNumParams; ++i) {
     const Definition& d = kDefinitions[i];
     auto p = std::make_unique<AAX_CParameter<float>>(
@@ -466,6 +489,45 @@ const HalvorstineHostCalls kCalls = {
       e->clockMs = milliseconds;
       for (; e->lastTickMs + 10 <= milliseconds; e->lastTickMs += 10) e->onTimer();
       return HALVORSTINE_HOST_OK;
+    },
+    [](void* instance, int32_t index, double normalised, double* value) -> int32_t {
+      FakeEQ* e = effectOf(instance);
+      if (!e || !value || index < 0 || index > kNumParams) return HALVORSTINE_HOST_BAD_ARGUMENT;
+      if (index == kNumParams || !std::isfinite(normalised)) return HALVORSTINE_HOST_REFUSED;
+      *value = e->valueOf(index, normalised);
+      return HALVORSTINE_HOST_OK;
+    },
+    [](void* instance, int32_t index, double normalised, char* text, size_t capacity) -> int32_t {
+      FakeEQ* e = effectOf(instance);
+      if (!e || index < 0 || index > kNumParams) return HALVORSTINE_HOST_BAD_ARGUMENT;
+      if (index == kNumParams || !std::isfinite(normalised)) return HALVORSTINE_HOST_REFUSED;
+      const Definition& d = kDefinitions[index];
+      char buffer[32];
+      if (!d.steps) {
+        std::snprintf(buffer, sizeof buffer, "%.2f dB", e->valueOf(index, normalised));
+        return copyText(buffer, text, capacity);
+      }
+      const std::string list = d.label;
+      const std::size_t slash = list.find('/');
+      return copyText(
+          toValue(index, float(normalised)) < 0.5f ? list.substr(0, slash) : list.substr(slash + 1), text,
+          capacity);
+    },
+    [](void* instance) -> int32_t {
+      FakeEQ* e = effectOf(instance);
+      return e ? e->current : HALVORSTINE_HOST_BAD_ARGUMENT;
+    },
+    [](void* instance, int32_t isPreset, uint8_t* data, size_t capacity) -> int32_t {
+      FakeEQ* e = effectOf(instance);
+      if (!e || (!data && capacity > 0)) return HALVORSTINE_HOST_BAD_ARGUMENT;
+      std::vector<uint8_t> bytes = e->stateChunk();
+      if (isPreset) {
+        const std::string text = e->presetText();
+        bytes.assign(text.begin(), text.end());
+        bytes.push_back(0);
+      }
+      if (data && capacity > 0) std::memcpy(data, bytes.data(), std::min(bytes.size(), capacity));
+      return static_cast<int32_t>(bytes.size());
     },
 };
 

@@ -1,0 +1,202 @@
+#pragma once
+// The one harness every UI test drives the GUI kit through: a headless frame with a recording editor
+// interface, a recording control listener, a gesture balance check that names what is still open, input in
+// frame coordinates (mouse with the kit's button and modifier bits, wheel, keys), idle pumping, pixels and
+// PNG snapshots under $HALVORSTINE_TEST_TMP, and fake platform services (cursor, clock) for its lifetime.
+//
+// Views are mounted with add(); the frame owns them. The listener is handed to the controls a test makes
+// (listener()); the editor interface is the frame's, so every control's beginEdit / endEdit reaches it.
+// A harness may also drive a frame made elsewhere (an editor's): then there is no recording editor and
+// the balance check covers the listener alone.
+//
+// Test thread only (the kit's user-interface thread).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/CBitmap.h"
+#include "platform/gui/CControl.h"
+#include "platform/gui/CFrame.h"
+#include "platform/gui/HeadlessWindow.h"
+#include "platform/gui/PlatformServices.h"
+#include "platform/gui/VSTGUIEditorInterface.h"
+
+namespace testsupport {
+
+// Open edit gestures per tag: +1 for each begin, -1 for each end. An end without a begin goes negative.
+class GestureCount {
+ public:
+  void begin(int32_t tag) { ++open_[tag]; }
+  void end(int32_t tag) { --open_[tag]; }
+  // "tag 3: 1 open", "tag 5: ended 1 more than begun", ... joined by "; " (empty when balanced).
+  std::string describeUnbalanced() const;
+  bool balanced() const { return describeUnbalanced().empty(); }
+  void clear() { open_.clear(); }
+
+ private:
+  std::map<int32_t, int> open_;
+};
+
+// The frame's editor interface: records every begin and end edit by tag and answers a settable knob mode.
+class RecordingEditor : public VSTGUI::VSTGUIEditorInterface {
+ public:
+  struct Call {
+    bool begin;
+    int32_t tag;
+    bool operator==(const Call& o) const { return begin == o.begin && tag == o.tag; }
+  };
+
+  int32_t getKnobMode() const override { return knobMode; }
+  void beginEdit(int32_t tag) override;
+  void endEdit(int32_t tag) override;
+  void doIdleStuff() override { ++idleCalls; }
+  void setFrame(VSTGUI::CFrame* f) { frame = f; }
+
+  int32_t knobMode = VSTGUI::kLinearMode;
+  std::vector<Call> calls;
+  GestureCount gestures;
+  int idleCalls = 0;
+};
+
+// A control listener that writes down what it hears, in order. For valueChanged it keeps the tag and the
+// value the control had at that moment (controls may switch both around the call).
+class RecordingListener : public VSTGUI::CControlListener {
+ public:
+  enum Kind { kChanged, kBegin, kEnd };
+  struct Event {
+    Kind kind;
+    int32_t tag;
+    float value;
+    VSTGUI::CControl* control;
+  };
+
+  void valueChanged(VSTGUI::CControl* control) override;
+  void controlBeginEdit(VSTGUI::CControl* control) override;
+  void controlEndEdit(VSTGUI::CControl* control) override;
+
+  // The valueChanged events alone.
+  std::vector<Event> changes() const;
+  // The values of the valueChanged events, in order.
+  std::vector<float> values() const;
+  // The whole log as text: "begin 3", "3=0.5", "end 3", joined by blanks (values with %g).
+  std::string summary() const;
+  void clear() {
+    events.clear();
+    gestures.clear();
+  }
+
+  std::vector<Event> events;
+  GestureCount gestures;
+  // Called after each valueChanged is recorded (for tests that act from inside the callback).
+  std::function<void(VSTGUI::CControl*)> onChanged;
+};
+
+// One step of a scripted mouse sequence, in frame coordinates (see KitHarness::play).
+struct InputStep {
+  enum Kind { kDown, kMove, kUp, kWheel };
+  Kind kind;
+  VSTGUI::CCoord x;
+  VSTGUI::CCoord y;
+  VSTGUI::CButtonState buttons;
+  float distance;
+};
+inline InputStep press(VSTGUI::CCoord x, VSTGUI::CCoord y, VSTGUI::CButtonState b = VSTGUI::kLButton) {
+  return {InputStep::kDown, x, y, b, 0.f};
+}
+inline InputStep moveTo(VSTGUI::CCoord x, VSTGUI::CCoord y, VSTGUI::CButtonState b = VSTGUI::kLButton) {
+  return {InputStep::kMove, x, y, b, 0.f};
+}
+inline InputStep release(VSTGUI::CCoord x, VSTGUI::CCoord y, VSTGUI::CButtonState b = VSTGUI::kLButton) {
+  return {InputStep::kUp, x, y, b, 0.f};
+}
+inline InputStep turn(VSTGUI::CCoord x, VSTGUI::CCoord y, float distance, VSTGUI::CButtonState b = 0) {
+  return {InputStep::kWheel, x, y, b, distance};
+}
+
+class KitHarness {
+ public:
+  // A headless frame of that size (origin 0, 0) whose editor interface is the recording editor.
+  explicit KitHarness(VSTGUI::CCoord width = 200, VSTGUI::CCoord height = 200);
+  // Drives a headless frame made elsewhere (not owned); no recording editor.
+  explicit KitHarness(VSTGUI::CFrame& frame);
+  ~KitHarness();
+  KitHarness(const KitHarness&) = delete;
+  KitHarness& operator=(const KitHarness&) = delete;
+
+  VSTGUI::CFrame& frame() { return *frame_; }
+  VSTGUI::HeadlessWindow& window() { return *window_; }
+  // Null for a harness over a frame made elsewhere.
+  RecordingEditor* editor() { return editor_.get(); }
+  RecordingListener& listener() { return listener_; }
+  VSTGUI::FakePlatformServices& services() { return services_; }
+
+  // Mounts a view in the frame (or in `parent`), which takes over the caller's reference; answers it.
+  template <class View>
+  View* add(View* view, VSTGUI::CViewContainer* parent = nullptr) {
+    (parent != nullptr ? parent : frame_)->addView(view);
+    return view;
+  }
+
+  // Input, in frame coordinates.
+  VSTGUI::CMouseEventResult down(VSTGUI::CCoord x, VSTGUI::CCoord y,
+                                 VSTGUI::CButtonState buttons = VSTGUI::kLButton);
+  VSTGUI::CMouseEventResult move(VSTGUI::CCoord x, VSTGUI::CCoord y, VSTGUI::CButtonState buttons = 0);
+  VSTGUI::CMouseEventResult up(VSTGUI::CCoord x, VSTGUI::CCoord y,
+                               VSTGUI::CButtonState buttons = VSTGUI::kLButton);
+  // Press, release at the same point.
+  void click(VSTGUI::CCoord x, VSTGUI::CCoord y, VSTGUI::CButtonState buttons = VSTGUI::kLButton);
+  // Press at `from`, moves in `steps` even steps to `to` with the buttons held, release at `to`.
+  void drag(VSTGUI::CPoint from, VSTGUI::CPoint to, VSTGUI::CButtonState buttons = VSTGUI::kLButton,
+            int steps = 4);
+  bool wheel(VSTGUI::CCoord x, VSTGUI::CCoord y, float distance, VSTGUI::CButtonState buttons = 0);
+  // Plays a scripted sequence of presses, moves, releases and wheel turns.
+  void play(const std::vector<InputStep>& steps);
+  // A key press and its release; answers what the press returned (1 taken, -1 not).
+  int32_t key(const VSTGUI::CKeyCode& code);
+  int32_t key(int32_t character, uint8_t virt = 0, uint8_t modifier = 0);
+  // Runs the frame's idle (pending input, redraws) `times` times.
+  void pump(int times = 1);
+
+  // Pixels of the frame's surface as 0xAARRGGBB, as drawn so far (pump() first to draw what changed).
+  uint32_t pixel(VSTGUI::CCoord x, VSTGUI::CCoord y);
+  // The pixels of a rectangle (clipped to the frame), row by row.
+  std::vector<uint32_t> pixels(const VSTGUI::CRect& rect);
+  // Writes the frame's picture to $HALVORSTINE_TEST_TMP/<name> (folders made as needed); answers the path,
+  // empty when it could not.
+  std::filesystem::path writePng(const std::string& name);
+
+  // Success when neither the editor nor the listener has an open or over-ended gesture; the failure
+  // message names each.
+  ::testing::AssertionResult gesturesBalanced() const;
+  // Forgets every recorded call and event.
+  void clearRecords();
+
+ private:
+  VSTGUI::FakePlatformServices services_;
+  VSTGUI::ScopedPlatformServices scopedServices_;
+  // The editor and the listener outlive the frame: views still report while the frame takes them down.
+  std::unique_ptr<RecordingEditor> editor_;
+  RecordingListener listener_;
+  std::unique_ptr<VSTGUI::CFrame> ownedFrame_;
+  VSTGUI::CFrame* frame_;
+  VSTGUI::HeadlessWindow* window_;
+};
+
+// The folder tests write their files to ($HALVORSTINE_TEST_TMP, else the system's temporary folder).
+std::filesystem::path testTmpDir();
+
+// A bitmap of `count` images of width x height, each filled with its own opaque colour (0xRRGGBB), one
+// below the other (vertical) or side by side. The caller owns the one reference.
+VSTGUI::CBitmap* makeStripBitmap(VSTGUI::CCoord width, VSTGUI::CCoord height,
+                                 const std::vector<uint32_t>& colours, bool vertical = true);
+
+// 0xFFRRGGBB from 0xRRGGBB, as pixel() answers an opaque colour.
+constexpr uint32_t opaque(uint32_t rgb) { return 0xFF000000u | rgb; }
+
+}  // namespace testsupport
