@@ -195,3 +195,43 @@ TEST(EditorHarnessEffects, WithoutAnEditorMakerEffectsHaveNoEditor) {
 }
 
 }  // namespace
+
+// A view alone in a frame of the kit harness's own, beside a real effect: the kit's recorders hear it, the
+// fake wall clock is the one in force, and the view (which keeps the effect) goes before the effect.
+TEST(EditorHarnessViews, AViewMountedAloneBesideARealEffectIsDrivenAndGoesFirst) {
+  struct EffectView : CControl {
+    EffectView(const CRect& r, CControlListener* l, Plug* e, bool* gone)
+        : CControl(r, l, kGain), effect(e), gone(gone) {}
+    ~EffectView() override {
+      // The effect still answers while its view goes.
+      EXPECT_EQ(effect->getNumOutputs(), 2);
+      *gone = true;
+    }
+    CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override {
+      beginEdit();
+      setValue(effect->getParameter(kGain));
+      if (listener != nullptr) listener->valueChanged(this);
+      endEdit();
+      return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    Plug* effect;
+    bool* gone;
+  };
+  bool gone = false;
+  {
+    EditorHarness harness;
+    Plug& effect = harness.addEffect(2);
+    testsupport::KitHarness& kit = harness.viewFrame(120, 80);
+    EXPECT_EQ(kit.frame().getViewSize(), CRect(0, 0, 120, 80));
+    kit.add(new EffectView(CRect(10, 10, 50, 30), &kit.listener(), &effect, &gone));
+    harness.services().wallClockSeconds = 1234;
+    EXPECT_EQ(platformServices().getWallClockSeconds(), 1234);
+    kit.click(20, 20);
+    ASSERT_EQ(kit.listener().changes().size(), 1u);
+    EXPECT_EQ(kit.listener().changes()[0].value, effect.getParameter(kGain));
+    ASSERT_NE(kit.editor(), nullptr);
+    EXPECT_EQ(kit.editor()->calls.size(), 2u);
+    EXPECT_TRUE(harness.gesturesBalanced());
+  }
+  EXPECT_TRUE(gone);
+}

@@ -44,6 +44,8 @@ EditorHarness::EditorHarness(Options options)
 
 EditorHarness::~EditorHarness() {
   kit_.drive(nullptr);
+  // Views mounted alone may hold the effects; they go first.
+  kit_.dropFrame();
   for (auto& e : effects_)
     if (AEffEditor* ed = e->getEditor()) ed->close();
   effects_.clear();
@@ -106,6 +108,11 @@ void EditorHarness::close(std::size_t index) {
 void EditorHarness::drive(std::size_t index) {
   auto* ed = dynamic_cast<AEffGUIEditor*>(editor(index));
   kit_.drive(ed != nullptr ? ed->getFrame() : nullptr);
+}
+
+KitHarness& EditorHarness::viewFrame(CCoord width, CCoord height) {
+  kit_.makeFrame(width, height);
+  return kit_;
 }
 
 int EditorHarness::pump(std::uint32_t ms) {

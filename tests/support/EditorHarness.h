@@ -79,6 +79,11 @@ class EditorHarness {
   // Drives the frame of that effect's open editor.
   void drive(std::size_t index);
 
+  // Views in the harness: a headless frame of the kit harness's own (width x height, its recording editor
+  // and listener, the fake wall clock and cursor) for a view mounted alone with kit().add(), beside real
+  // effects from addEffect. The kit harness drives it from then on; it goes before the effects do.
+  KitHarness& viewFrame(VSTGUI::CCoord width = 200, VSTGUI::CCoord height = 200);
+
   // Plays the host for `ms` milliseconds (see above); answers the steps taken.
   int pump(std::uint32_t ms);
 

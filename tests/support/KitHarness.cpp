@@ -96,13 +96,8 @@ std::string RecordingListener::summary() const {
 }
 
 KitHarness::KitHarness(CCoord width, CCoord height)
-    : scopedServices_(&services_),
-      scopedFiles_(&files_),
-      editor_(std::make_unique<RecordingEditor>()),
-      ownedFrame_(std::make_unique<CFrame>(CRect(0, 0, width, height), nullptr, editor_.get())),
-      frame_(ownedFrame_.get()),
-      window_(HeadlessWindow::of(frame_)) {
-  editor_->setFrame(frame_);
+    : scopedServices_(&services_), scopedFiles_(&files_), frame_(nullptr), window_(nullptr) {
+  makeFrame(width, height);
 }
 
 KitHarness::KitHarness(CFrame& frame)
@@ -120,6 +115,22 @@ void KitHarness::drive(CFrame* frame) {
   frame_ = frame;
   window_ = frame != nullptr ? HeadlessWindow::of(frame) : nullptr;
   EXPECT_TRUE(frame == nullptr || window_ != nullptr) << "the kit harness drives headless frames only";
+}
+
+CFrame& KitHarness::makeFrame(CCoord width, CCoord height) {
+  dropFrame();
+  if (!editor_) editor_ = std::make_unique<RecordingEditor>();
+  ownedFrame_ = std::make_unique<CFrame>(CRect(0, 0, width, height), nullptr, editor_.get());
+  editor_->setFrame(ownedFrame_.get());
+  drive(ownedFrame_.get());
+  return *ownedFrame_;
+}
+
+void KitHarness::dropFrame() {
+  if (!ownedFrame_) return;
+  if (frame_ == ownedFrame_.get()) drive(nullptr);
+  ownedFrame_.reset();
+  if (editor_) editor_->setFrame(nullptr);
 }
 
 KitHarness::~KitHarness() {

@@ -154,6 +154,11 @@ class KitHarness {
   // where it is and goes with the harness.
   void drive(VSTGUI::CFrame* frame);
   bool hasFrame() const { return frame_ != nullptr; }
+  // Makes a headless frame of the harness's own (origin 0, 0; the recording editor is its editor
+  // interface) in place of any it had, and drives it. Views mounted alone go in with add().
+  VSTGUI::CFrame& makeFrame(VSTGUI::CCoord width, VSTGUI::CCoord height);
+  // Takes the harness's own frame and its views down now (nothing without one); the recorders stay.
+  void dropFrame();
 
   VSTGUI::CFrame& frame() { return *frame_; }
   VSTGUI::HeadlessWindow& window() { return *window_; }
