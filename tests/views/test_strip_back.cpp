@@ -15,6 +15,7 @@
 #include "core/TagEnumeration.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CViewContainer.h"
+#include "support/EditorHarness.h"
 #include "support/KitHarness.h"
 #include "ui/framework/CDIB.h"
 #include "ui/framework/CEQText.h"
@@ -24,6 +25,7 @@
 
 using namespace VSTGUI;
 using testsupport::checkSequences;
+using testsupport::EditorHarness;
 using testsupport::KitHarness;
 using testsupport::MouseSequence;
 using testsupport::moveTo;
@@ -661,4 +663,109 @@ TEST(StripBackDrag, AParentOfAnotherKindIgnoresDragsAndAPanelHandingMovesBackGet
     kit.drag(CPoint(40, 100), CPoint(60, 100));
     EXPECT_TRUE(panel->isDragging());
   }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Delete and duplicate on a real effect
+
+namespace {
+
+// Bands 0..n-1 in use (State On), the rest off.
+void useBands(Plug& effect, int32_t n) {
+  for (int32_t b = 0; b < kMaxBands; ++b) effect.setParameter(bandParam(b, kBandState), b < n ? 1.0f : 0.0f);
+}
+
+// The host's begin, automate and end calls for the parameters of one band, as "begin State" ... texts.
+std::vector<std::string> bandEdits(const plugtest::Host& host, int32_t band) {
+  static const char* const kFields[] = {"State",     "Groups", "Type",  "Subtype", "Gain",
+                                        "Frequency", "Q",      "Shift", "Slope",   "Phase"};
+  std::vector<std::string> out;
+  for (const auto& [opcode, index] : host.edits()) {
+    if (index < bandParam(band, 0) || index >= bandParam(band + 1, 0)) continue;
+    const char* kind = opcode == kHostBeginEdit ? "begin " : opcode == kHostAutomate ? "set " : "end ";
+    out.push_back(kind + std::string(kFields[index - bandParam(band, 0)]));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(StripBackEffect, ControlClickCopiesTheBandIntoTheLowestFreeOneWithStateLast) {
+  EditorHarness harness;
+  Plug& effect = harness.addEffect(2);
+  KitHarness& kit = harness.viewFrame(200, 300);
+  Skins skins;
+  kit.add(skins.strip(CRect(10, 2, 75, 270), &kit.listener(), 4, &effect));
+  useBands(effect, 6);
+  // Band 4 bypassed, with values of its own; band 6 keeps the values of an earlier use.
+  const float source[kParamsPerBand] = {0.5f, 0.25f, 0.4f, 0.3f, 0.8f, 0.35f, 0.6f, 0.45f, 0.2f, 0.7f};
+  for (int32_t f = 0; f < kParamsPerBand; ++f) {
+    effect.setParameter(bandParam(4, f), source[f]);
+    if (f != kBandState) effect.setParameter(bandParam(6, f), 1.0f - source[f]);
+  }
+  float stored[kParamsPerBand];
+  for (int32_t f = 0; f < kParamsPerBand; ++f) stored[f] = effect.getParameter(bandParam(4, f));
+  ASSERT_EQ(stored[kBandState], 0.5f);
+  harness.host().calls.clear();
+
+  kit.click(40, 100, kLButton | kControl);
+
+  for (int32_t f = 0; f < kParamsPerBand; ++f)
+    EXPECT_EQ(effect.getParameter(bandParam(6, f)), stored[f]) << f;
+  EXPECT_EQ(effect.getParameter(bandParam(7, kBandState)), 0.0f);
+  std::vector<std::string> expected;
+  for (const char* field :
+       {"Groups", "Type", "Subtype", "Gain", "Frequency", "Q", "Shift", "Slope", "Phase", "State"})
+    for (const char* kind : {"begin ", "set ", "end "}) expected.push_back(kind + std::string(field));
+  EXPECT_EQ(bandEdits(harness.host(), 6), expected);
+  // Nothing else was written, and the source band is as it was.
+  for (int32_t b = 0; b < kMaxBands; ++b)
+    if (b != 6) {
+      EXPECT_TRUE(bandEdits(harness.host(), b).empty()) << b;
+    }
+  EXPECT_EQ(kit.listener().summary(), "704=1");
+  EXPECT_TRUE(harness.gesturesBalanced());
+}
+
+TEST(StripBackEffect, AGapIsFilledFirstAndAFullSetTakesNothing) {
+  EditorHarness harness;
+  Plug& effect = harness.addEffect(2);
+  KitHarness& kit = harness.viewFrame(200, 300);
+  Skins skins;
+  kit.add(skins.strip(CRect(10, 2, 75, 270), &kit.listener(), 9, &effect));
+
+  // A double-click duplicates as Control does, into the lowest band that is off.
+  useBands(effect, 12);
+  effect.setParameter(bandParam(3, kBandState), 0.0f);
+  harness.host().calls.clear();
+  kit.click(40, 100, kLButton | kDoubleClick);
+  EXPECT_EQ(effect.getParameter(bandParam(3, kBandState)), 1.0f);
+  EXPECT_EQ(bandEdits(harness.host(), 3).size(), 30u);
+  EXPECT_EQ(effect.getParameter(bandParam(12, kBandState)), 0.0f);
+
+  useBands(effect, kMaxBands);
+  harness.host().calls.clear();
+  kit.click(40, 100, kLButton | kControl);
+  EXPECT_TRUE(harness.host().edits().empty());
+  EXPECT_TRUE(harness.gesturesBalanced());
+}
+
+TEST(StripBackEffect, ControlAltClickDeletesInOneBalancedGestureAndLeavesTheEffectToTheEditor) {
+  EditorHarness harness;
+  Plug& effect = harness.addEffect(2);
+  KitHarness& kit = harness.viewFrame(200, 300);
+  Skins skins;
+  nStripBack* strip = kit.add(skins.strip(CRect(10, 2, 75, 270), &kit.listener(), 4, &effect));
+  useBands(effect, 6);
+  strip->setValue(1.0f);
+  harness.host().calls.clear();
+  kit.click(40, 100, kLButton | kControl | kAlt);
+  EXPECT_EQ(kit.listener().summary(), "704=1 begin 86 86=0 end 86");
+  ASSERT_NE(kit.editor(), nullptr);
+  EXPECT_EQ(kit.editor()->calls, (std::vector<testsupport::RecordingEditor::Call>{{true, 86}, {false, 86}}));
+  // The strip reports; the editor does the writing.
+  EXPECT_TRUE(harness.host().edits().empty());
+  EXPECT_EQ(strip->getTag(), kGUISelectedBand + 4);
+  EXPECT_EQ(strip->getValue(), 1.0f);
+  EXPECT_TRUE(harness.gesturesBalanced());
 }
