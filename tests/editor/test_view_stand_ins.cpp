@@ -11,7 +11,6 @@
 #include "core/TagEnumeration.h"
 #include "support/KitHarness.h"
 #include "ui/views/AnalyserButton.h"
-#include "ui/views/BandButton.h"
 #include "ui/views/BandStrips.h"
 #include "ui/views/EQGraph.h"
 #include "ui/views/IRGraph.h"
@@ -205,17 +204,6 @@ std::vector<StandInCase> standIns() {
        {"RoutingMatrix", "CControl", "CView"},
        {"CViewContainer"},
        [](CView* view) { EXPECT_EQ(as<RoutingMatrix>(view).getChannelCount(), 0); }},
-      {"CBandButton",
-       [](KitHarness& kit) {
-         return new CBandButton(kBox, &kit.listener(), kGUISelectedBand, -1, 7, nullptr);
-       },
-       {"CMovieButton", "CControl", "CView"},
-       {"CBandButton"},
-       [](CView* view) {
-         CBandButton& b = as<CBandButton>(view);
-         EXPECT_EQ(b.getColumn(), 7);
-         EXPECT_EQ(b.getAltTag(), -1);
-       }},
   };
 }
 
