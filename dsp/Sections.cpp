@@ -14,6 +14,30 @@ struct Pair {
 
 Pair multiply(Pair x, Pair y) { return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re}; }
 
+// One biquad's numerator and denominator at e^jω.
+struct SectionTerms {
+  Pair num, den;
+};
+
+inline SectionTerms sectionTerms(const BiquadSection& b, const UnitCircleTerms& t) {
+  return {{b.b0 + b.b1 * t.c1 + b.b2 * t.c2, -(b.b1 * t.s1 + b.b2 * t.s2)},
+          {1.0 + b.a1 * t.c1 + b.a2 * t.c2, -(b.a1 * t.s1 + b.a2 * t.s2)}};
+}
+
+// sqrt(|N|² / |D|²) from the products of the squared magnitudes, a zero denominator by the zero rule.
+inline double magnitudeQuotient(double n, double d) {
+  if (d == 0.0) return n == 0.0 ? 1.0 : 0.0;
+  return std::sqrt(n / d);
+}
+
+// N / D as N·conj(D) / |D|²; a zero denominator gives 1 for a zero part of N·conj(D), else 0.
+inline Pair responseQuotient(Pair n, Pair d) {
+  const Pair ndc = multiply(n, {d.re, -d.im});
+  const double d2 = d.re * d.re + d.im * d.im;
+  if (d2 == 0.0) return {ndc.re == 0.0 ? 1.0 : 0.0, ndc.im == 0.0 ? 1.0 : 0.0};
+  return {ndc.re / d2, ndc.im / d2};
+}
+
 }  // namespace
 
 void scaleSectionsToFrequency(int order, AnalogSection* sections, double x) {
@@ -100,64 +124,41 @@ void digitalResponse(const BiquadSection* sections, int count, double hz, double
 }
 
 double digitalMagnitudeAt(const BiquadSection* sections, int count, const UnitCircleTerms& t) {
-  const double c1 = t.c1, s1 = t.s1, c2 = t.c2, s2 = t.s2;
   double n = 1.0, d = 1.0;
   for (int s = 0; s < count; ++s) {
-    const BiquadSection& b = sections[s];
-    const double nr = b.b0 + b.b1 * c1 + b.b2 * c2, ni = -(b.b1 * s1 + b.b2 * s2);
-    const double dr = 1.0 + b.a1 * c1 + b.a2 * c2, di = -(b.a1 * s1 + b.a2 * s2);
-    n *= nr * nr + ni * ni;
-    d *= dr * dr + di * di;
+    const SectionTerms v = sectionTerms(sections[s], t);
+    n *= v.num.re * v.num.re + v.num.im * v.num.im;
+    d *= v.den.re * v.den.re + v.den.im * v.den.im;
   }
-  if (d == 0.0) return n == 0.0 ? 1.0 : 0.0;
-  return std::sqrt(n / d);
+  return magnitudeQuotient(n, d);
 }
 
 void digitalResponseAt(const BiquadSection* sections, int count, const UnitCircleTerms& t, double* re,
                        double* im) {
-  const double c1 = t.c1, s1 = t.s1, c2 = t.c2, s2 = t.s2;
   Pair n{1.0, 0.0}, d{1.0, 0.0};
   for (int s = 0; s < count; ++s) {
-    const BiquadSection& b = sections[s];
-    n = multiply(n, {b.b0 + b.b1 * c1 + b.b2 * c2, -(b.b1 * s1 + b.b2 * s2)});
-    d = multiply(d, {1.0 + b.a1 * c1 + b.a2 * c2, -(b.a1 * s1 + b.a2 * s2)});
+    const SectionTerms v = sectionTerms(sections[s], t);
+    n = multiply(n, v.num);
+    d = multiply(d, v.den);
   }
-  const Pair ndc = multiply(n, {d.re, -d.im});
-  const double d2 = d.re * d.re + d.im * d.im;
-  double r, i;
-  if (d2 == 0.0) {
-    r = ndc.re == 0.0 ? 1.0 : 0.0;
-    i = ndc.im == 0.0 ? 1.0 : 0.0;
-  } else {
-    r = ndc.re / d2;
-    i = ndc.im / d2;
-  }
-  if (re != nullptr) *re = r;
-  if (im != nullptr) *im = i;
+  const Pair r = responseQuotient(n, d);
+  if (re != nullptr) *re = r.re;
+  if (im != nullptr) *im = r.im;
 }
 
 void digitalMagnitudeAndResponseAt(const BiquadSection* sections, int count, const UnitCircleTerms& t,
                                    double* magnitude, double* re, double* im) {
-  const double c1 = t.c1, s1 = t.s1, c2 = t.c2, s2 = t.s2;
   double nm = 1.0, dm = 1.0;
   Pair n{1.0, 0.0}, d{1.0, 0.0};
   for (int s = 0; s < count; ++s) {
-    const BiquadSection& b = sections[s];
-    const double nr = b.b0 + b.b1 * c1 + b.b2 * c2, ni = -(b.b1 * s1 + b.b2 * s2);
-    const double dr = 1.0 + b.a1 * c1 + b.a2 * c2, di = -(b.a1 * s1 + b.a2 * s2);
-    nm *= nr * nr + ni * ni;
-    dm *= dr * dr + di * di;
-    n = multiply(n, {nr, ni});
-    d = multiply(d, {dr, di});
+    const SectionTerms v = sectionTerms(sections[s], t);
+    nm *= v.num.re * v.num.re + v.num.im * v.num.im;
+    dm *= v.den.re * v.den.re + v.den.im * v.den.im;
+    n = multiply(n, v.num);
+    d = multiply(d, v.den);
   }
-  *magnitude = dm == 0.0 ? (nm == 0.0 ? 1.0 : 0.0) : std::sqrt(nm / dm);
-  const Pair ndc = multiply(n, {d.re, -d.im});
-  const double d2 = d.re * d.re + d.im * d.im;
-  if (d2 == 0.0) {
-    *re = ndc.re == 0.0 ? 1.0 : 0.0;
-    *im = ndc.im == 0.0 ? 1.0 : 0.0;
-  } else {
-    *re = ndc.re / d2;
-    *im = ndc.im / d2;
-  }
+  *magnitude = magnitudeQuotient(nm, dm);
+  const Pair r = responseQuotient(n, d);
+  *re = r.re;
+  *im = r.im;
 }
