@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 
 # Debian packages the build, the tests and the benchmarks need.
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev \
-	libstb-dev libsndfile1-dev libx11-dev libfftw3-dev libexpat1-dev libkissfft-dev libzita-convolver-dev \
+	libstb-dev libsndfile1-dev libx11-dev libxtst-dev libfftw3-dev libexpat1-dev libkissfft-dev libzita-convolver-dev \
 	xvfb xauth fonts-league-spartan fonts-liberation2 imagemagick sox
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

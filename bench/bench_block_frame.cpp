@@ -14,7 +14,10 @@ class FlatBank : public BlockFrameHost {
  public:
   bool isBypassed() override { return bypass; }
   void processBank(double** channels, int, int) override { benchmark::DoNotOptimize(channels[0][0]); }
+  int handedOverLatency() override { return latency; }
+  int playedLatency() override { return latency; }
   bool bypass = false;
+  int latency = 0;
 };
 
 struct HostBuffers {
@@ -68,9 +71,9 @@ BENCHMARK(BM_FrameProcess)
 void BM_FrameBypassWithLatency(benchmark::State& state) {
   FlatBank bank;
   bank.bypass = true;
+  bank.latency = BlockFrame::kMaxBypassDelay;
   BlockFrame frame(bank);
   frame.prepareBuffers(1024, 2);
-  frame.setBypassDelay(131072);
   HostBuffers buffers(2, 1024);
   for (auto _ : state) frame.processReplacing(buffers.in.data(), buffers.outs.data(), 2, 2, 1024);
   countChannelSamples(state, 2, 1024);

@@ -39,6 +39,18 @@ class AudioScope {
   std::atomic<std::uint64_t>& sequence_;
 };
 
+// The bypass line is a ring of kBypassLineLength samples. Calls f(offset in the piece, position in the
+// line, count) for the spans of n samples from `position` on: up to the line's end, then on from its start.
+template <typename F>
+void forLineSpans(int position, int n, F&& f) {
+  for (int done = 0; done < n;) {
+    const int span = std::min(n - done, BlockFrame::kBypassLineLength - position);
+    f(done, position, static_cast<std::size_t>(span));
+    done += span;
+    position = (position + span) % BlockFrame::kBypassLineLength;
+  }
+}
+
 template <typename T>
 void passThrough(T* const* inputs, T* const* outputs, int channels, int frames) {
   for (int c = 0; c < channels; ++c)
@@ -48,21 +60,17 @@ void passThrough(T* const* inputs, T* const* outputs, int channels, int frames) 
 
 }  // namespace
 
-// One complete set of the audio thread's buffers for one block size, channel count and bypass delay.
+// One complete set of the audio thread's buffers for one block size and channel count.
 struct BlockFrame::Buffers {
-  Buffers(int blockSize_, int channels_, int delay_, bool withPre)
-      : blockSize(blockSize_), channels(channels_), delay(delay_) {
+  Buffers(int blockSize_, int channels_, bool withPre) : blockSize(blockSize_), channels(channels_) {
     const auto ch = static_cast<std::size_t>(channels);
     if (blockSize > 0) {
       work = zeroedArray(ch * static_cast<std::size_t>(blockSize));
-      if (delay > 0) delayed = zeroedArray(ch * static_cast<std::size_t>(blockSize));
+      lines = zeroedArray(ch * kBypassLineLength);
     }
     post = zeroedArray(ch * kRingSize);
-    if (delay > 0) lines = zeroedArray(ch * static_cast<std::size_t>(delay));
-    for (int c = 0; c < channels; ++c) {
+    for (int c = 0; c < channels; ++c)
       if (work) workChannels[c] = work.get() + static_cast<std::size_t>(c) * blockSize;
-      if (delayed) delayedChannels[c] = delayed.get() + static_cast<std::size_t>(c) * blockSize;
-    }
     if (withPre) addPreRings();
   }
 
@@ -75,20 +83,18 @@ struct BlockFrame::Buffers {
   }
 
   double* postRing(int c) const { return post.get() + static_cast<std::size_t>(c) * kRingSize; }
+  double* line(int c) const { return lines.get() + static_cast<std::size_t>(c) * kBypassLineLength; }
 
   const int blockSize;
   const int channels;
-  const int delay;
   std::unique_ptr<double[]> work;
-  std::unique_ptr<double[]> delayed;  // what the bypass path hands on while the bank keeps running
   std::unique_ptr<double[]> post;
-  std::unique_ptr<double[]> lines;
+  std::unique_ptr<double[]> lines;  // per channel the newest kBypassLineLength inputs
   std::unique_ptr<double[]> preStorage;
   std::atomic<double*> pre{nullptr};
   std::atomic<std::uint32_t> ringPosition{0};
   int linePosition = 0;  // audio thread only
   std::array<double*, kMaxChannels> workChannels{};
-  std::array<double*, kMaxChannels> delayedChannels{};
 };
 
 // What one block reads once of the values other threads change.
@@ -126,19 +132,6 @@ void BlockFrame::prepareBuffers(int blockSize, int channels) {
   rebuild();
 }
 
-void BlockFrame::setBypassDelay(int samples) {
-  samples = std::clamp(samples, 0, kMaxBypassDelay);
-  std::lock_guard<std::mutex> guard(configLock_);
-  if (samples == bypassDelay_) return;
-  bypassDelay_ = samples;
-  rebuild();
-}
-
-int BlockFrame::getBypassDelay() {
-  std::lock_guard<std::mutex> guard(configLock_);
-  return bypassDelay_;
-}
-
 int BlockFrame::getBlockSize() {
   std::lock_guard<std::mutex> guard(configLock_);
   return blockSize_;
@@ -164,8 +157,7 @@ void BlockFrame::resetState() {
 void BlockFrame::rebuild() {
   std::unique_ptr<Buffers> fresh;
   if (ringChannels_ > 0)
-    fresh = std::make_unique<Buffers>(blockSize_, ringChannels_, bypassDelay_,
-                                      preWanted_.load(std::memory_order_relaxed));
+    fresh = std::make_unique<Buffers>(blockSize_, ringChannels_, preWanted_.load(std::memory_order_relaxed));
   active_.exchange(fresh.get());
   waitForAudioThread();
   owned_ = std::move(fresh);  // frees the set the audio thread no longer sees
@@ -381,36 +373,36 @@ void BlockFrame::processPiece(Buffers& buffers, const BlockControls& controls, T
       writeAnalyserRing(pre + static_cast<std::size_t>(c) * kRingSize, work[c],
                         static_cast<std::int32_t>(position), n);
 
+  // The line always holds the newest inputs, bypassed or not, so the bypass path can hand on the input
+  // delayed by whatever latency the bank plays, from the very piece its kernels arrive in.
+  const int start = buffers.linePosition;
+  for (int c = 0; c < channels; ++c) {
+    double* line = buffers.line(c);
+    const double* w = work[c];
+    forLineSpans(start, n, [&](int k, int p, std::size_t span) {
+      std::memcpy(line + p, w + k, sizeof(double) * span);
+    });
+  }
+  buffers.linePosition = (start + n) % kBypassLineLength;
+
+  // With latency (in hand or handed over) the bank runs in both states: bypass then hands on exactly
+  // what the bank delays, and when bypass ends the bank continues from the signal it has been hearing
+  // all along. Without any, a bypassed bank rests and the input passes as it is.
   const bool bypassed = host_.isBypassed();
-  const int delay = buffers.delay;
-  if (delay > 0) {
-    // With latency the delay line always holds the newest `delay` inputs, and the bank runs in both
-    // states: so bypass hands on exactly what the bank would have delayed, and when bypass ends the bank
-    // continues from the signal it has been hearing all along, not from what it heard before.
-    const int start = buffers.linePosition;
-    int p = start;
-    for (int c = 0; c < channels; ++c) {
-      double* line = buffers.lines.get() + static_cast<std::size_t>(c) * delay;
-      double* w = work[c];
-      double* d = buffers.delayedChannels[c];
-      p = start;
-      for (int k = 0; k < n; ++k) {
-        d[k] = line[p];
-        line[p] = w[k];
-        if (++p == delay) p = 0;
-      }
-    }
-    buffers.linePosition = p;
-    host_.processBank(buffers.workChannels.data(), n, channels);
-    if (bypassed) {
-      for (int c = 0; c < channels; ++c)
-        std::memcpy(work[c], buffers.delayedChannels[c], sizeof(double) * static_cast<std::size_t>(n));
-    } else {
-      applyGains(work, channels, n);
-    }
-  } else if (!bypassed) {
-    host_.processBank(buffers.workChannels.data(), n, channels);
+  const bool bankRuns = !bypassed || host_.handedOverLatency() > 0;
+  if (bankRuns) host_.processBank(buffers.workChannels.data(), n, channels);
+  if (!bypassed) {
     applyGains(work, channels, n);
+  } else if (bankRuns) {
+    const int latency = std::clamp(host_.playedLatency(), 0, kMaxBypassDelay);
+    const int from = (start - latency + kBypassLineLength) % kBypassLineLength;
+    for (int c = 0; c < channels; ++c) {
+      const double* line = buffers.line(c);
+      double* w = work[c];
+      forLineSpans(from, n, [&](int k, int p, std::size_t span) {
+        std::memcpy(w + k, line + p, sizeof(double) * span);
+      });
+    }
   }
 
   if (!controls.pre) followMeters(channelLevels.data(), work, channels, n, controls.attack, controls.release);

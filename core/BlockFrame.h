@@ -10,8 +10,8 @@
 // masks, map, thresholds, coefficients, meter levels, clip flag, sample counter) or part of one buffer set
 // that is built whole off the audio thread and published with one atomic pointer. A replaced set is freed
 // only once the audio thread has left any block that could still be using it. The non-audio operations
-// (prepareBuffers, setBypassDelay, resetState, getAnalyserSamples) serialise among themselves with the
-// frame's own lock, so a view never copies from a ring that is being freed.
+// (prepareBuffers, resetState, getAnalyserSamples) serialise among themselves with the frame's own lock,
+// so a view never copies from a ring that is being freed.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -20,7 +20,7 @@
 
 #include "core/Parameters.h"
 
-// What the frame needs of the effect on the audio thread. Both calls come from inside a block entry.
+// What the frame needs of the effect on the audio thread. Every call comes from inside a block entry.
 class BlockFrameHost {
  public:
   virtual ~BlockFrameHost() = default;
@@ -28,6 +28,10 @@ class BlockFrameHost {
   virtual bool isBypassed() = 0;
   // Filters channels 0..channelCount-1 in place over `frames` samples (at most 1024), in processing order.
   virtual void processBank(double** channels, int frames, int channelCount) = 0;
+  // The delay in samples of the newest kernels handed to the bank, which its next processBank plays.
+  virtual int handedOverLatency() = 0;
+  // The delay of what the last processBank call played.
+  virtual int playedLatency() = 0;
 
  protected:
   BlockFrameHost() = default;
@@ -39,8 +43,11 @@ class BlockFrame {
  public:
   static constexpr int kMaxPiece = 1024;
   static constexpr int kRingSize = 8192;  // samples per analyser ring; a power of two
-  // The bank's longest latency is half its longest kernel (262144); anything longer is a bad value.
-  static constexpr int kMaxBypassDelay = 262144;
+  // The bank's longest latency: half its longest kernel (262144). The bypass line holds this many inputs
+  // besides a piece, so the bypass path can follow any latency from the block it comes in; a longer one
+  // reported is a bad value and clamped.
+  static constexpr int kMaxBypassDelay = 131072;
+  static constexpr int kBypassLineLength = kMaxBypassDelay + kMaxPiece;
   // A gain ramp ends when it is this close to its target.
   static constexpr double kGainSnap = 0.000001;
 
@@ -59,12 +66,9 @@ class BlockFrame {
   // Buffers (never on the audio thread). Nothing happens when blockSize is not 0, does not exceed the
   // current block size and channels is the current ring channel count; otherwise every buffer is made
   // anew, zeroed, for the new sizes. (0, 0) frees everything. Ring and delay contents do not survive a
-  // rebuild.
+  // rebuild. The bypass path needs none: it hands on the input delayed by the latency the bank plays in
+  // each piece (playedLatency), so switching bypass keeps the timeline of the processed signal.
   void prepareBuffers(int blockSize, int channels);
-  // The bypass path's delay: the latency the filter bank reports, so that switching bypass keeps the
-  // timeline of the processed signal. Clamped to 0..kMaxBypassDelay; a new value rebuilds the buffers.
-  void setBypassDelay(int samples);
-  int getBypassDelay();
   int getBlockSize();
   int getRingChannels();
   // Clears the meters, both ring sets, the ring position and the delay lines; the smoothed gains jump to
@@ -140,7 +144,6 @@ class BlockFrame {
   std::atomic<std::uint64_t> audioSequence_{0};
   int blockSize_ = 0;     // guarded by configLock_
   int ringChannels_ = 0;  // guarded by configLock_
-  int bypassDelay_ = 0;   // guarded by configLock_
   std::atomic<bool> preWanted_{false};
 
   // From the filter update.

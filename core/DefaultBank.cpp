@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -42,7 +43,12 @@ std::string defaultProductFolder(const char* vendor, const char* product) {
 
 std::string productFolder(const char* vendor, const char* product) {
   char path[kProductPathSize] = {};
-  if (globalSettings().readValue("Path", path, sizeof path)) return path;
+  std::size_t stored = 0;
+  // Only an absolute path names a folder: anything else would be taken from the host's working folder.
+  // A NUL inside would cut the text short to some other folder. Either way the value counts as unset.
+  if (globalSettings().readValue("Path", path, sizeof path, &stored) && path[0] == '/' &&
+      std::memchr(path, '\0', stored - 1) == nullptr)
+    return std::string(path, stored - 1);
   return defaultProductFolder(vendor, product);
 }
 

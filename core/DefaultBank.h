@@ -13,7 +13,8 @@ inline constexpr std::size_t kMaxBankFileSize = std::size_t{16} << 20;
 // $XDG_DATA_HOME/<vendor>/<product> ($XDG_DATA_HOME defaults to ~/.local/share); empty when neither it
 // nor a home folder is known.
 std::string defaultProductFolder(const char* vendor, const char* product);
-// The folder named by "Path" (used as it is, a trailing '/' included), else the default one.
+// The folder named by "Path" (used as it is, a trailing '/' included) when it is an absolute path without
+// a NUL in it; else the default one.
 std::string productFolder(const char* vendor, const char* product);
 // The folder part of a file path (up to its last '/'); false when it has none.
 bool folderOfPath(const std::string& path, std::string& folder);

@@ -26,7 +26,8 @@ class PlugEditorHooks {
   // A program was loaded and made current.
   virtual void programChanged(std::int32_t program) = 0;
   // The editor's own part of a state ("settings", "uiprefs"): added to a state being saved, read back from
-  // one being loaded.
+  // one being loaded. Whenever what writeState would add changes, the editor calls the effect's
+  // noteStateChange, so a host's next fetch of the state holds it.
   virtual void writeState(JSONValue* root, bool isPreset) = 0;
   virtual void readState(const JSONValue* root, bool isPreset) = 0;
 };

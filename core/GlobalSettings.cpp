@@ -13,13 +13,15 @@ void writeRegistryString(const char* keyPath, const char* valueName, const char*
   key.close();
 }
 
-bool readRegistryValue(const char* keyPath, const char* valueName, char* buffer, std::size_t size) {
+bool readRegistryValue(const char* keyPath, const char* valueName, char* buffer, std::size_t size,
+                       std::size_t* stored) {
   if (!buffer || size == 0) return false;
   SettingsKey key;
   if (SettingsKey::open(keyPath, SettingsKey::Access::query, key) != SettingsResult::ok) return false;
   std::size_t got = size;
   bool read = key.query(valueName, buffer, &got) == SettingsResult::ok;
   key.close();
+  if (stored) *stored = read ? got : 0;
   return read && got > 1;
 }
 
@@ -139,8 +141,8 @@ const char* GlobalSettings::choiceText(int n, int m) {
   return choice ? choice->valueString : nullptr;
 }
 
-bool GlobalSettings::readValue(const char* valueName, char* buffer, std::size_t size) {
-  return readRegistryValue(keyText_.c_str(), valueName, buffer, size);
+bool GlobalSettings::readValue(const char* valueName, char* buffer, std::size_t size, std::size_t* stored) {
+  return readRegistryValue(keyText_.c_str(), valueName, buffer, size, stored);
 }
 
 void GlobalSettings::writeGlobals(const char* text) {

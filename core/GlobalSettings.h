@@ -49,8 +49,9 @@ class GlobalSettings {
   int choiceCount(int n);
   const char* choiceText(int n, int m);
 
-  // A value of the settings key; true when read and longer than its NUL.
-  bool readValue(const char* valueName, char* buffer, std::size_t size);
+  // A value of the settings key; true when read and longer than its NUL. `stored`, when given, receives
+  // the bytes read, the NUL that ends them included (a value may hold NULs of its own before it).
+  bool readValue(const char* valueName, char* buffer, std::size_t size, std::size_t* stored = nullptr);
   void writeGlobals(const char* text);
 
   const std::string& keyText() const { return keyText_; }
@@ -80,5 +81,7 @@ GlobalSettings& globalSettings();
 // A failed write is ignored: the caller keeps its values in memory.
 void writeRegistryString(const char* keyPath, const char* valueName, const char* text);
 // Reads a value under the key into the buffer (NUL-terminated); true when the read succeeds and gives more
-// than 1 byte. A missing key or value, or one longer than the buffer, is a failed read.
-bool readRegistryValue(const char* keyPath, const char* valueName, char* buffer, std::size_t size);
+// than 1 byte. A missing key or value, or one longer than the buffer, is a failed read. `stored`, when
+// given, receives the bytes read, the terminating NUL included.
+bool readRegistryValue(const char* keyPath, const char* valueName, char* buffer, std::size_t size,
+                       std::size_t* stored = nullptr);

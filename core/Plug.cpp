@@ -365,8 +365,6 @@ void Plug::onTimer() {
 void Plug::updateLatency() {
   Guard guard(effectLock());
   const std::int32_t latency = bank_.getLatency();
-  // The bypass path is delayed by the same latency, so switching bypass keeps the host's timeline.
-  frame_.setBypassDelay(latency);
   if (latency == getInitialDelay()) return;
   setInitialDelay(latency);
   ioChanged();

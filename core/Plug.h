@@ -133,7 +133,8 @@ class Plug : public PlugBaseJSON, private BlockFrameHost {
 
   // Block buffers for a block size and channel count (never on the audio thread).
   void prepareBuffers(std::int32_t blockSize, std::int32_t channels);
-  // Reports a changed latency to the host, and delays the bypass path by it.
+  // Reports a changed latency to the host. (The bypass path follows the bank's latency by itself, from
+  // the block its kernels are handed over in.)
   void updateLatency();
 
   // State the block processing and the views read.
@@ -176,6 +177,8 @@ class Plug : public PlugBaseJSON, private BlockFrameHost {
   void processBank(double** channels, int frames, int channelCount) override {
     bank_.process(channels, frames, channelCount);
   }
+  int handedOverLatency() override { return bank_.getLatency(); }
+  int playedLatency() override { return bank_.getPlayingLatency(); }
 
   void createEditor();
   void readDefaultSettings();

@@ -72,6 +72,7 @@ void PlugBase::setParameter(std::int32_t index, float normalised) {
     storeLiveParameter(index, normalised);
     programs_[static_cast<std::size_t>(curProgram)].values[static_cast<std::size_t>(index)] = normalised;
     abSlots_[static_cast<std::size_t>(currentSlot_)].values[static_cast<std::size_t>(index)] = normalised;
+    noteStateChange();
     updateDsp(false);
   }
   if (index >= 0 && !(isLoading() && index == abParameter_)) notifyEditor(index, normalised);
@@ -113,6 +114,7 @@ void PlugBase::setProgram(std::int32_t program) {
   {
     LoadingScope loading(*this);
     curProgram = program;
+    noteStateChange();
     const ProgramRecord& source = programs_[static_cast<std::size_t>(program)];
     for (int i = 0; i < kNumParams; ++i) reportToHost(i, source.values[static_cast<std::size_t>(i)]);
     updateDsp(true);
@@ -130,6 +132,7 @@ void PlugBase::setCurrentProgramIndex(std::int32_t program) {
   if (program < 0 || program >= kNumPrograms) return;
   std::lock_guard<std::recursive_mutex> guard(lock_);
   curProgram = program;
+  noteStateChange();
 }
 
 void PlugBase::setProgramName(const char* name) {
@@ -141,6 +144,7 @@ void PlugBase::setProgramNameIndexed(const char* name, std::int32_t index) {
   if (!name || index < 0 || index >= kNumPrograms) return;
   std::lock_guard<std::recursive_mutex> guard(lock_);
   copyName(programs_[static_cast<std::size_t>(index)].name, kProgramNameSize, name);
+  noteStateChange();
 }
 
 void PlugBase::getProgramName(char* name) {
@@ -161,6 +165,7 @@ void PlugBase::storeABSlot(std::int32_t slot) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   ProgramRecord& target = abSlots_[static_cast<std::size_t>(slot)];
   for (int i = 0; i < kNumParams; ++i) target.values[static_cast<std::size_t>(i)] = getParameter(i);
+  noteStateChange();
 }
 
 void PlugBase::loadABSlot(std::int32_t slot) {
@@ -169,6 +174,7 @@ void PlugBase::loadABSlot(std::int32_t slot) {
   {
     LoadingScope loading(*this);
     currentSlot_ = slot;
+    noteStateChange();
     const ProgramRecord& source = abSlots_[static_cast<std::size_t>(slot)];
     for (int i = 0; i < kNumParams; ++i) {
       const float value = source.values[static_cast<std::size_t>(i)];
@@ -291,6 +297,7 @@ void PlugBase::setInstanceName(const char* name) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     copyName(instanceName_, kInstanceNameSize, name);
     userNamed_ = true;
+    noteStateChange();
   }
   instanceRegistry().notifyAllInstances();
 }
@@ -303,6 +310,7 @@ void PlugBase::joinInstanceRegistry() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   std::snprintf(instanceName_, kInstanceNameSize, "EQ: %d", registry.instanceCount());
   userNamed_ = false;
+  noteStateChange();
 }
 
 void PlugBase::leaveInstanceRegistry() {

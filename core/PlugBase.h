@@ -99,6 +99,14 @@ class PlugBase : public AudioEffectX, public AuWrappableInterface {
   virtual void processDoubleBlock(double** /*inputs*/, double** /*outputs*/, std::int32_t /*frames*/) {}
   virtual void processFloatBlock(float** /*inputs*/, float** /*outputs*/, std::int32_t /*frames*/) {}
 
+  // The state version: advanced by every change of what a saved state holds (parameters, programs and
+  // their names, A/B slots, band orders, routing, group names, the instance name, the editor's part).
+  // While it stands, the state's bytes stand, so bytes made at one version may be handed out for it. The
+  // editor calls noteStateChange whenever its own part of the state changes; the effect's own changes
+  // advance it themselves, after the change and under the effect's lock.
+  std::uint64_t getStateVersion() const { return stateVersion_.load(std::memory_order_acquire); }
+  void noteStateChange() { stateVersion_.fetch_add(1, std::memory_order_acq_rel); }
+
   // Whether loading an A/B slot reports every parameter to the host (the "A/B Automation" setting).
   void setABNotify(bool on);
   // True while a program, slot or state is being loaded, however deeply loads nest.
@@ -168,6 +176,7 @@ class PlugBase : public AudioEffectX, public AuWrappableInterface {
   std::int32_t currentSlot_ = 0;
   std::int32_t abParameter_ = -1;
   std::atomic<int> loadingDepth_{0};
+  std::atomic<std::uint64_t> stateVersion_{0};
   bool abNotify_ = true;
   std::vector<UndoEntry> undoStack_;
   std::vector<UndoEntry> redoStack_;

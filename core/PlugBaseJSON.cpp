@@ -71,9 +71,10 @@ PlugBaseJSON::~PlugBaseJSON() = default;
 
 // ---- Chunks ----------------------------------------------------------------------------------------------
 
-bool PlugBaseJSON::buildChunk(bool isPreset, std::vector<char>& chunk) {
+bool PlugBaseJSON::buildChunk(bool isPreset, std::vector<char>& chunk, std::uint64_t* version) {
   chunk.clear();
   Guard guard(effectLock());
+  if (version) *version = getStateVersion();
   JSONTree tree = buildJSON(isPreset);
   if (!tree) return false;
   JSONText text(jsonPrintFormatted(tree.get()));
@@ -252,6 +253,7 @@ void PlugBaseJSON::readBandOrder(const JSONValue* array, std::int32_t program) {
     order[static_cast<std::size_t>(n)] = item->valueInt;
   }
   bandOrders_[static_cast<std::size_t>(program)] = order;
+  noteStateChange();
 }
 
 void PlugBaseJSON::readPresetJSON(const JSONValue* tree, std::int32_t program) {
@@ -264,6 +266,7 @@ void PlugBaseJSON::readPresetJSON(const JSONValue* tree, std::int32_t program) {
   const std::int32_t mask = presetLoadMask_;
   readParameters(tree, target, mask);
   if (mask & kPresetLoadEQ) readBandOrder(jsonGetMember(tree, "bandOrder"), program);
+  noteStateChange();
 }
 
 void PlugBaseJSON::applyBank(JSONValue* tree) {
@@ -342,6 +345,8 @@ JSONTree PlugBaseJSON::applyJSON(const char* text, std::size_t length, bool isPr
       instanceName = name->valueString;
       rename = true;
     }
+    // The load wrote programs, slots, band orders, routing and the editor's part directly.
+    noteStateChange();
   }
   // Renaming tells every instance, each under its own lock; not while this one's is held.
   if (rename) setInstanceName(instanceName.c_str());
@@ -358,6 +363,7 @@ std::int32_t PlugBaseJSON::getPresetLoadMask() {
 void PlugBaseJSON::setPresetLoadMask(std::int32_t mask) {
   Guard guard(effectLock());
   presetLoadMask_ = mask;
+  noteStateChange();  // what a preset-form state holds
 }
 
 // ---- Routing and band orders
@@ -373,6 +379,7 @@ void PlugBaseJSON::setGroupMask(std::int32_t group, std::int32_t mask) {
   if (group < 0 || group >= kNumGroups) return;
   Guard guard(effectLock());
   routing_.groupMasks[static_cast<std::size_t>(group)] = mask;
+  noteStateChange();
 }
 
 std::string PlugBaseJSON::getGroupName(std::int32_t group) {
@@ -385,6 +392,7 @@ void PlugBaseJSON::setGroupName(std::int32_t group, const char* name) {
   if (group < 0 || group >= kNumGroups) return;
   Guard guard(effectLock());
   routing_.groupNames[static_cast<std::size_t>(group)] = name ? name : "";
+  noteStateChange();
 }
 
 std::int32_t PlugBaseJSON::getGroupNameCount() {
@@ -400,6 +408,7 @@ Routing PlugBaseJSON::getRouting() {
 void PlugBaseJSON::setGroupNameCount(std::int32_t count) {
   Guard guard(effectLock());
   routing_.groupNameCount = std::clamp(count, 0, kNumGroups);
+  noteStateChange();
 }
 
 std::array<std::int32_t, kBandOrderSize> PlugBaseJSON::getBandOrder(std::int32_t program) {
@@ -414,4 +423,5 @@ void PlugBaseJSON::setBandOrder(std::int32_t program, const std::array<std::int3
   if (program < 0 || program >= kNumPrograms) return;
   Guard guard(effectLock());
   bandOrders_[static_cast<std::size_t>(program)] = order;
+  noteStateChange();
 }

@@ -40,6 +40,9 @@ class PlugBaseJSON : public PlugBase {
   // bytes, a "ZIP " chunk that does not inflate, or text that is no state; else it answers size.
   std::int32_t getChunk(void** data, bool isPreset) override;
   std::int32_t setChunk(void* data, std::int32_t size, bool isPreset) override;
+  // The bank or preset chunk into a buffer of the caller's, and the state version it shows (taken under
+  // the same lock); false when the state cannot be printed.
+  bool buildChunk(bool isPreset, std::vector<char>& chunk, std::uint64_t* version = nullptr);
 
   // The state as a tree (null when memory runs out).
   virtual JSONTree buildJSON(bool isPreset);
@@ -97,9 +100,6 @@ class PlugBaseJSON : public PlugBase {
   bool ensureDefaultBankFile();
 
  protected:
-  // The bank or preset chunk into a buffer of the caller's; false when the state cannot be printed.
-  bool buildChunk(bool isPreset, std::vector<char>& chunk);
-
   // Editor hooks; an effect without an editor leaves them as they are. writeEditorState adds "settings"
   // and "uiprefs" to the root, readEditorState reads them back, editorProgramChanged follows a bank load.
   virtual void writeEditorState(JSONValue* /*root*/, bool /*isPreset*/) {}

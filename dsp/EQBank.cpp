@@ -116,7 +116,7 @@ void EQBank::setMode(int value) {
   update(true);
 }
 
-bool EQBank::parallelFor(const EQ& filter) const {
+bool EQBank::runsParallel(const EQ& filter) const {
   if (filter.getBypass() != 0) return false;
   const int type = filter.getType();
   switch (arrangement_) {
@@ -135,14 +135,16 @@ bool EQBank::applyParallelMembership() {
   bool changed = false;
   for (int b = 0; b < bands; ++b) {
     for (int c = 0; c < channels; ++c) {
-      EQ& f = *filters[static_cast<size_t>(b) * channels + c];
-      const bool p = parallelFor(f);
-      if (f.isParallel() != p) {
-        f.setParallel(p);
+      const size_t i = static_cast<size_t>(b) * channels + c;
+      EQ& f = *filters[i];
+      const bool answer = answersParallel(f, i);
+      if (f.isParallel() != answer) {
+        f.setParallel(answer);
         changed = true;
       }
-      if (design_.filters[b][c].parallel != p) {
-        design_.filters[b][c].parallel = p;
+      const bool runs = runsParallel(f);
+      if (design_.filters[b][c].parallel != runs) {
+        design_.filters[b][c].parallel = runs;
         changed = true;
       }
     }
@@ -208,10 +210,15 @@ EQBank::SettingsSignature EQBank::signatureOf(const EQ& f) const {
           f.getGain(),   f.getQ(),    f.getShift(),   f.getPhase(), sampleRate};
 }
 
+bool EQBank::answersParallel(const EQ& filter, size_t index) const {
+  if (!runsParallel(filter)) return false;
+  const bool designedAsSet = designedOnce_[index] && !differ(signatureOf(filter), designedFrom_[index]);
+  return !(designedAsSet && filter.isFlat() != 0);
+}
+
 void EQBank::update(bool force) {
   if (!force) return;
-  const bool membershipChanged = applyParallelMembership();
-  bool changed = modeChanged || membershipChanged;
+  bool changed = modeChanged;
 
   if (mode < kBankFirMinimum) {
     BiquadSection sections[kBankSections];
@@ -246,6 +253,8 @@ void EQBank::update(bool force) {
       }
     }
   }
+  // After the designs: a band that has just come out flat answers serial, one that no longer is rejoins.
+  if (applyParallelMembership()) changed = true;
   if (changed) {
     collect();
     publish();
@@ -271,7 +280,7 @@ void EQBank::collect() {
         s.flat = flat;
         ++s.generation;
       }
-      s.parallel = f.isParallel();
+      s.parallel = runsParallel(f);
     }
   }
   design_.mode = mode;

@@ -86,7 +86,8 @@ class EQBank {
   virtual int getImpulseLength();
   virtual const double* getWindowCurve();
   virtual double getTrueQ(double defaultQ, int band);
-  // Samples of delay: half the impulse length in the centred impulse-response modes, else 0.
+  // Samples of delay: half the impulse length in the centred impulse-response modes, else 0. This is the
+  // delay of the newest kernels handed to the audio side, which its next `process` call plays.
   virtual int getLatency();
   virtual void setWindowType(int type);
   virtual float setWindowParameter(float normalised);
@@ -115,6 +116,8 @@ class EQBank {
   // Processes one block in place, audio thread. At most `channels` buffers are used; null ones are
   // skipped and their channels' filters keep their state.
   void process(double** channelBuffers, int frames, int channelCount);
+  // Audio thread: the delay of the kernels the last `process` call played (0 before the first).
+  int getPlayingLatency() const;
   // Grows the scratch; only while no block is processed. Blocks longer than the scratch are processed
   // in pieces, so the audio thread never allocates.
   void ensureScratch(int n);
@@ -165,6 +168,7 @@ class EQBank {
   struct KernelSet {
     int mode = 0;  // 0 none, 1 compensation, 2 to 6 impulse response
     int length = 0;
+    int latency = 0;  // half the length in the centred modes, else 0
     int channels = 0;
     bool linked = false;
     float sampleRate = 0.0f;
@@ -183,7 +187,13 @@ class EQBank {
   void publishKernels(std::unique_ptr<KernelSet> set);
   void releaseRetiredKernels();
   void runConvolution(double** channelBuffers, int frames, int channelCount);
-  bool parallelFor(const EQ& filter) const;
+  // In the branch by arrangement, type and bypass: how the audio runs a band. A flat band adds H − 1 = 0
+  // there, so the audio keeps it where it is while its ramp to unity plays out.
+  bool runsParallel(const EQ& filter) const;
+  // What the filter answers (the views draw it, the kernel designs read it): besides, a band whose latest
+  // design of its current settings came out flat is serial. Without such a design (the impulse-response
+  // modes design no recursive filters) the band counts as it is set.
+  bool answersParallel(const EQ& filter, size_t index) const;
   bool applyParallelMembership();
   SettingsSignature signatureOf(const EQ& filter) const;
   void collect();

@@ -24,7 +24,8 @@ void EQBank::publishKernels(std::unique_ptr<KernelSet> set) {
   latestKernels_ = raw;
   const bool centred =
       raw->mode == kBankFirAnalogue || raw->mode == kBankFirLinear || raw->mode == kBankFirFree;
-  latency_.store(centred ? raw->length / 2 : 0, std::memory_order_release);
+  raw->latency = centred ? raw->length / 2 : 0;
+  latency_.store(raw->latency, std::memory_order_release);
   // A set the audio side never took comes back here and is freed at once.
   KernelSet* skipped = pendingKernels_.exchange(raw, std::memory_order_acq_rel);
   if (skipped != nullptr) {
@@ -132,6 +133,8 @@ int EQBank::getLatency() {
   // the moment its kernels are ready, not from the setter.
   return latency_.load(std::memory_order_acquire);
 }
+
+int EQBank::getPlayingLatency() const { return audioKernels_ != nullptr ? audioKernels_->latency : 0; }
 
 void EQBank::setWindowType(int type) {
   if (type == firWindow.type) return;

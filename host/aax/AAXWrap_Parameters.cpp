@@ -4,8 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "core/JSONValue.h"
-#include "core/StateChunk.h"
 #include "host/aax/AAXWrap_DisplayDelegate.h"
 #include "platform/aax/AAX_CParameter.h"
 #include "platform/aax/AAX_Delegates.h"
@@ -160,47 +158,37 @@ AAX_Result AAXWrap_Parameters::GetChunkIDFromIndex(std::int32_t index, AAX_CType
   }
 }
 
-std::vector<std::uint8_t> AAXWrap_Parameters::makeBankChunk() const {
+AAXWrap_Parameters::BankChunk AAXWrap_Parameters::makeBankChunk() {
   // The same bytes as the effect's getChunk, made into our own buffer: the effect keeps a single buffer
   // for getChunk, which another caller's getChunk may replace while this one still copies it.
-  std::vector<std::uint8_t> bytes;
-  JSONTree tree = effect_->buildJSON(false);
-  if (!tree) return bytes;
-  JSONText text(jsonPrintFormatted(tree.get()));
-  if (!text) return bytes;
-  tree.reset();
+  BankChunk made;
   std::vector<char> chunk;
-  compressChunk(text.get(), std::strlen(text.get()) + 1, chunk);
-  bytes.assign(chunk.begin(), chunk.end());
-  return bytes;
+  if (effect_->buildChunk(false, chunk, &made.version)) made.bytes.assign(chunk.begin(), chunk.end());
+  const std::lock_guard<std::mutex> guard(chunkLock_);
+  // Two callers may finish out of order; the cache keeps the newer state.
+  if (!chunkCache_ || chunkCache_->version <= made.version) chunkCache_ = made;
+  return made;
 }
 
 AAX_Result AAXWrap_Parameters::GetChunkSize(AAX_CTypeID id, std::uint32_t* size) {
   if (!size) return AAX_ERROR_NULL_ARGUMENT;
   if (id != kHalvorstineChunkID) return AAX_CEffectParameters::GetChunkSize(id, size);
-  std::vector<std::uint8_t> bytes = makeBankChunk();
-  *size = static_cast<std::uint32_t>(bytes.size());
-  const std::lock_guard<std::mutex> guard(chunkLock_);
-  chunkCache_[std::this_thread::get_id()] = std::move(bytes);
+  *size = static_cast<std::uint32_t>(makeBankChunk().bytes.size());
   return AAX_SUCCESS;
 }
 
 AAX_Result AAXWrap_Parameters::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) {
   if (!chunk) return AAX_ERROR_NULL_ARGUMENT;
   if (id != kHalvorstineChunkID) return AAX_CEffectParameters::GetChunk(id, chunk);
+  // The bytes of the last size query while nothing has changed since; else the state as it is now. A
+  // chunk that has outgrown the room the host made is refused, and the host's next size query is told
+  // its new size.
   std::vector<std::uint8_t> bytes;
-  bool cached = false;
   {
     const std::lock_guard<std::mutex> guard(chunkLock_);
-    const auto found = chunkCache_.find(std::this_thread::get_id());
-    if (found != chunkCache_.end()) {
-      bytes = std::move(found->second);
-      chunkCache_.erase(found);
-      cached = true;
-    }
+    if (chunkCache_ && chunkCache_->version == effect_->getStateVersion()) bytes = chunkCache_->bytes;
   }
-  // A host that fetches without asking the size first gets the state as it is now.
-  if (!cached) bytes = makeBankChunk();
+  if (bytes.empty()) bytes = makeBankChunk().bytes;
   if (!chunk->Assign(bytes.data(), static_cast<std::uint32_t>(bytes.size()))) return AAX_ERROR_UNSUPPORTED;
   chunk->chunkID = id;
   chunk->SetName("Plugin Chunk");

@@ -5,15 +5,14 @@
 //
 // Threads: the host calls the parameter and chunk operations on threads of its choosing and the render
 // callback on its audio thread. The effect's own lock orders its state; the adapter's only lock guards
-// the chunk bytes it keeps between a host's size query and its fetch, never touched by the render path.
+// the chunk bytes it keeps for the state version they were made at, never touched by the render path.
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Parameters.h"
@@ -96,8 +95,13 @@ class AAXWrap_Parameters final : public AAX_CEffectParameters {
   ~AAXWrap_Parameters() override;
 
   void render(const AAXWrap_Context& context);
-  // The bank-form chunk in a buffer of the caller's; empty when the state cannot be printed.
-  std::vector<std::uint8_t> makeBankChunk() const;
+  // The bank-form chunk as the state is now, kept for its state version; empty bytes when the state
+  // cannot be printed.
+  struct BankChunk {
+    std::uint64_t version = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  BankChunk makeBankChunk();
   bool isEffectIndex(std::int32_t index) const { return index >= 0 && index < kNumParams; }
 
   std::unique_ptr<PlugBaseJSON> effect_;
@@ -109,10 +113,11 @@ class AAXWrap_Parameters final : public AAX_CEffectParameters {
   TimeInfo timeInfo_;
   std::atomic<std::int32_t> updateCount_{0};
 
-  // Bytes made for a size query, kept per calling thread until that thread fetches them, so the size a
-  // host was told is the size it gets and no caller copies from bytes another call replaces.
+  // The newest chunk made, with the state version it shows. A fetch at the same version hands out these
+  // very bytes, so a size query and the fetch after it agree whatever thread each comes on; a fetch
+  // after any change makes the chunk anew.
   std::mutex chunkLock_;
-  std::map<std::thread::id, std::vector<std::uint8_t>> chunkCache_;
+  std::optional<BankChunk> chunkCache_;
 };
 
 // Procedure 0 of the description.

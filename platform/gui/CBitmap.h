@@ -68,6 +68,14 @@ class CBitmap : public CReferenceCounter {
   int32_t resourceNumber_ = -1;
 };
 
+// Points a bitmap slot held by a view at another bitmap (or null), keeping the reference counts right.
+inline void assignBitmap(CBitmap*& slot, CBitmap* bitmap) {
+  if (bitmap == slot) return;
+  if (bitmap != nullptr) bitmap->remember();
+  if (slot != nullptr) slot->forget();
+  slot = bitmap;
+}
+
 // Decodes a PNG into premultiplied BGRA: every colour type, bit depth, palette, tRNS and interlacing,
 // 16-bit samples cut to their high byte, colour c with alpha a stored as (c * a) >> 8 (a = 0 gives all
 // zeros), images without alpha given a = 255. False, with the outputs cleared, when libpng rejects it.

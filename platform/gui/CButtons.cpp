@@ -20,11 +20,7 @@ CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t 
 
 CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord imageHeight,
                          CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = 2;
-  this->offset = offset;
-}
+    : CControl(size, listener, tag, background), IMultiBitmapControl(imageHeight, 2, offset) {}
 
 CKickButton::CKickButton(const CKickButton& other) : CControl(other), IMultiBitmapControl(other) {}
 
@@ -33,30 +29,21 @@ void CKickButton::draw(CDrawContext* context) {
   setDirty(false);
 }
 
-void CKickButton::report(float newValue) {
-  if (value == newValue) return;
-  value = newValue;
-  if (listener != nullptr) listener->valueChanged(this);
-}
-
 CMouseEventResult CKickButton::onMouseDown(CPoint& where, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
-  tracking = true;
-  beginEdit();
-  report(size.pointInside(where) ? vmax : vmin);
+  beginTracking();
+  setValueFromUser(size.pointInside(where) ? vmax : vmin);
   return kMouseEventHandled;
 }
 
 CMouseEventResult CKickButton::onMouseMoved(CPoint& where, const CButtonState&) {
-  if (tracking) report(size.pointInside(where) ? vmax : vmin);
+  if (tracking) setValueFromUser(size.pointInside(where) ? vmax : vmin);
   return kMouseEventHandled;
 }
 
 CMouseEventResult CKickButton::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  report(vmin);
-  endEdit();
+  if (tracking) setValueFromUser(vmin);
+  endTracking();
   return kMouseEventHandled;
 }
 
@@ -74,11 +61,7 @@ CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_
 
 CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord imageHeight,
                            CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = 2;
-  this->offset = offset;
-}
+    : CControl(size, listener, tag, background), IMultiBitmapControl(imageHeight, 2, offset) {}
 
 CMovieButton::CMovieButton(const CMovieButton& other) : CControl(other), IMultiBitmapControl(other) {}
 
@@ -89,27 +72,20 @@ void CMovieButton::draw(CDrawContext* context) {
 
 CMouseEventResult CMovieButton::onMouseDown(CPoint& where, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
-  tracking = true;
   entryValue = value;
-  beginEdit();
+  beginTracking();
   return onMouseMoved(where, buttons);
 }
 
 CMouseEventResult CMovieButton::onMouseMoved(CPoint& where, const CButtonState&) {
   if (!tracking) return kMouseEventHandled;
   const float toggled = isOnValue(entryValue, vmin, vmax) ? vmin : vmax;
-  const float shown = size.pointInside(where) ? toggled : entryValue;
-  if (shown != value) {
-    value = shown;
-    if (listener != nullptr) listener->valueChanged(this);
-  }
+  setValueFromUser(size.pointInside(where) ? toggled : entryValue);
   return kMouseEventHandled;
 }
 
 CMouseEventResult CMovieButton::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  endEdit();
+  endTracking();
   return kMouseEventHandled;
 }
 
@@ -123,10 +99,9 @@ CView* CMovieButton::newCopy() const { return new CMovieButton(*this); }
 
 COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                            int32_t style)
-    : CControl(size, listener, tag, background), style(style) {
-  heightOfOneImage = size.height();
-  subPixmaps = 2;
-}
+    : CControl(size, listener, tag, background),
+      IMultiBitmapControl(size.height(), 2, CPoint(0, 0)),
+      style(style) {}
 
 COnOffButton::COnOffButton(const COnOffButton& other)
     : CControl(other), IMultiBitmapControl(other), style(other.style) {}
@@ -139,8 +114,7 @@ void COnOffButton::draw(CDrawContext* context) {
 CMouseEventResult COnOffButton::onMouseDown(CPoint&, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
   beginEdit();
-  value = isOnValue(value, vmin, vmax) ? vmin : vmax;
-  if (listener != nullptr) listener->valueChanged(this);
+  setValueFromUser(isOnValue(value, vmin, vmax) ? vmin : vmax);
   endEdit();
   return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }

@@ -47,6 +47,38 @@ void CControl::bounceValue() {
   if (value < vmin) value = vmin;
 }
 
+bool CControl::setValueFromUser(float newValue) {
+  if (std::isnan(newValue) || newValue < vmin) newValue = vmin;
+  if (newValue > vmax) newValue = vmax;
+  const float old = value;
+  setValue(newValue);
+  if (value == old) return false;
+  if (CControlListener* l = getListener()) l->valueChanged(this);
+  return true;
+}
+
+void CControl::wheelStep(float distance) {
+  float next = value + distance * wheelInc;
+  if (std::isnan(next) || next < vmin) next = vmin;
+  if (next > vmax) next = vmax;
+  if (next == value) return;
+  beginEdit();
+  setValueFromUser(next);
+  endEdit();
+}
+
+void CControl::beginTracking() {
+  tracking = true;
+  beginEdit();
+}
+
+bool CControl::endTracking() {
+  if (!tracking) return false;
+  tracking = false;
+  endEdit();
+  return true;
+}
+
 bool CControl::checkDefaultValue(CButtonState buttons) {
   if (buttons != (kControl | kLButton)) return false;
   beginEdit();
@@ -71,6 +103,7 @@ void CControl::endEdit() {
 
 bool CControl::removed(CView* parent) {
   if (!attachedFlag) return false;
+  tracking = false;
   while (openEdits_ > 0) endEdit();
   return CView::removed(parent);
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/gui/CDrawContext.h"
+#include "platform/gui/FrameWindows.h"
+#include "platform/gui/MouseHook.h"
 
 namespace VSTGUI {
 
@@ -46,10 +48,14 @@ CFrame::CFrame(const CRect& rect, void* systemWindow, VSTGUIEditorInterface* edi
   mouseableArea = size;
   surface_.assign(std::size_t(size.width()) * size.height() * 4, 0);
   window_ = createPlatformWindow(this, static_cast<const PlatformParent*>(systemWindow));
+  windowHandle_ = window_->handle();
+  reportFrameWindowCreated(*this, windowHandle_);
   CView::setDirty(true);
 }
 
 CFrame::~CFrame() {
+  // First of all: nothing may route input to a frame that is going away.
+  reportFrameWindowDestroying(*this, windowHandle_);
   setFocusView(nullptr);
   if (modalView_ != nullptr) setModalView(nullptr);
   removeAll(true);
@@ -57,9 +63,16 @@ CFrame::~CFrame() {
 }
 
 CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons) {
-  if (focusView_ != nullptr && !focusView_->getFrameRect().pointInside(where)) setFocusView(nullptr);
-  if (modalView_ != nullptr) {
-    CView* modal = modalView_;
+  CView* modal = modalView_;
+  const bool modalHit =
+      modal != nullptr && modal->isVisible() && modal->getMouseEnabled() && modal->hitTest(where, buttons);
+  // A modal view opened by the focus view (a menu's pop-up) is part of it: a click there is the modal
+  // view's to handle, and must not close what it belongs to first.
+  const bool onFocusOwnModal = modalHit && !isInside(focusView_, modal);
+  if (focusView_ != nullptr && !onFocusOwnModal && !focusView_->getFrameRect().pointInside(where))
+    setFocusView(nullptr);
+  modal = modalView_;
+  if (modal != nullptr) {
     if (!modal->isVisible() || !modal->getMouseEnabled() || !modal->hitTest(where, buttons))
       return kMouseEventNotHandled;
     CPoint p = where;
@@ -75,6 +88,17 @@ CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons) 
 }
 
 CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& buttons) {
+  // Without a view holding the mouse, an open modal view follows the pointer (a pop-up's highlight).
+  if (!captureActive() && modalView_ != nullptr) {
+    CView* modal = modalView_;
+    if (!modal->isVisible() || !modal->getMouseEnabled() || !modal->hitTest(where, buttons))
+      return kMouseEventNotHandled;
+    modal->remember();
+    CPoint p = where;
+    const CMouseEventResult result = modal->onMouseMoved(p, buttons);
+    modal->forget();
+    return result;
+  }
   return CViewContainer::onMouseMoved(where, buttons);
 }
 
@@ -176,6 +200,19 @@ bool CFrame::platformWheel(const CPoint& where, CMouseWheelAxis axis, float dist
   mouseLocation_ = where;
   return onWheel(where, axis, distance, buttons);
 }
+
+bool CFrame::platformWheelMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message != kWindowMessageMouseWheel && message != kWindowMessageMouseHWheel) return false;
+  const int32_t steps = wheelStepsOf(wheelDeltaOf(wParam));
+  if (steps == 0) return false;
+  CPoint where = unpackScreenPoint(lParam);
+  const CPoint origin = window_ != nullptr ? window_->screenOrigin() : CPoint();
+  where.offset(-origin.h, -origin.v);
+  const CMouseWheelAxis axis = message == kWindowMessageMouseWheel ? kMouseWheelAxisY : kMouseWheelAxisX;
+  return platformWheel(where, axis, float(steps), keyboardModifiers());
+}
+
+void CFrame::platformActivate(bool active) { reportFrameWindowActivated(*this, windowHandle_, active); }
 
 void CFrame::platformMouseExited() {
   if (captureActive() || hoverView_ == nullptr) return;
@@ -295,6 +332,13 @@ void CFrame::idle() {
     if (window_ != nullptr) window_->present(r);
   }
   insideIdle_ = false;
+}
+
+void CFrame::nestedIdle() {
+  const bool outer = insideIdle_;
+  insideIdle_ = false;
+  idle();
+  insideIdle_ = outer;
 }
 
 void CFrame::drawAll() {

@@ -1,11 +1,23 @@
 #include "platform/gui/HeadlessWindow.h"
 
 #include "platform/gui/CBitmap.h"
+#include "platform/gui/HeadlessDesktop.h"
 
 namespace VSTGUI {
 
+HeadlessWindow::HeadlessWindow(CFrame* frame) : frame_(frame), handle_(HeadlessDesktop::newHandle()) {}
+
+HeadlessWindow::~HeadlessWindow() { HeadlessDesktop::windowGone(handle_); }
+
 HeadlessWindow* HeadlessWindow::of(CFrame* frame) {
   return frame != nullptr ? dynamic_cast<HeadlessWindow*>(frame->getPlatformWindow()) : nullptr;
+}
+
+void HeadlessWindow::pumpEvents() {
+  // Input posted while these run waits for the next pump, as it would on a real queue.
+  std::deque<std::function<void()>> now;
+  now.swap(posted_);
+  for (auto& input : now) input();
 }
 
 bool HeadlessWindow::writePng(const std::string& path) const {

@@ -10,8 +10,9 @@
 
 #include "core/BlockFrame.h"
 
-// Delays every channel by `delay` samples and scales it by `gain`; records the piece sizes it sees and
-// the first sample of each channel of its last piece. Allocates only in setDelay, never while processing.
+// Delays every channel by `delay` samples and scales it by `gain`, and reports that delay as its latency
+// (or `reportedLatency` when that is set); records the piece sizes it sees and the first sample of each
+// channel of its last piece. Allocates only in setDelay, never while processing.
 class FakeBank : public BlockFrameHost {
  public:
   static constexpr int kMaxRecorded = 256;
@@ -25,6 +26,8 @@ class FakeBank : public BlockFrameHost {
   int delay() const { return delay_; }
 
   bool isBypassed() override { return bypass.load(std::memory_order_relaxed); }
+  int handedOverLatency() override { return reportedLatency >= 0 ? reportedLatency : delay_; }
+  int playedLatency() override { return handedOverLatency(); }
   void processBank(double** channels, int frames, int channelCount) override {
     if (pieceCount < kMaxRecorded) pieces[static_cast<std::size_t>(pieceCount)] = frames;
     ++pieceCount;
@@ -50,6 +53,7 @@ class FakeBank : public BlockFrameHost {
 
   std::atomic<bool> bypass{false};
   double gain = 1.0;
+  int reportedLatency = -1;
   std::array<int, kMaxRecorded> pieces{};
   int pieceCount = 0;
   std::array<double, kMaxChannels> firstSamples{};

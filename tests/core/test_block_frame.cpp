@@ -77,9 +77,12 @@ TEST(BlockFramePieces, LongBlocksAreCutIntoPiecesThatJoinWithoutSeams) {
     std::vector<int> pieces;
   };
   const Case cases[] = {
-      {2500, 1024, {1024, 1024, 452}}, {1024, 1024, {1024}}, {1025, 1024, {1024, 1}},
-      {700, 256, {256, 256, 188}},     {700, 4096, {700}},  // a larger preparation still gives pieces of at
-                                                            // most 1024
+      {2500, 1024, {1024, 1024, 452}},
+      {1024, 1024, {1024}},
+      {1025, 1024, {1024, 1}},
+      {700, 256, {256, 256, 188}},
+      {700, 4096, {700}},  // a larger preparation still gives pieces of at
+                           // most 1024
       {3000, 4096, {1024, 1024, 952}},
   };
   for (const Case& c : cases) {
@@ -435,8 +438,6 @@ TEST(BlockFrameBypass, WithLatencySwitchingKeepsTheProcessedTimeline) {
     SCOPED_TRACE(c.latency);
     Rig rig(2);
     rig.bank.setDelay(c.latency, 2);
-    rig.frame.setBypassDelay(c.latency);
-    EXPECT_EQ(rig.frame.getBypassDelay(), c.latency);
     rig.setGains({0.5, 0.5});
     const Signal in = noise(2, c.length, 9);
     std::vector<char> bypassed(static_cast<std::size_t>(c.length));
@@ -468,12 +469,22 @@ TEST(BlockFrameBypass, WithoutLatencyTheInputPassesDry) {
   EXPECT_EQ(rig.bank.pieceCount, 0);  // neither filtered nor scaled
 }
 
+// A bank that reports a latency no bank has: the bypass path stays inside its line, the delay clamped.
 TEST(BlockFrameBypass, TheDelayIsClampedToWhatABankCanReport) {
-  Rig rig(1);
-  rig.frame.setBypassDelay(-5);
-  EXPECT_EQ(rig.frame.getBypassDelay(), 0);
-  rig.frame.setBypassDelay(1 << 30);
-  EXPECT_EQ(rig.frame.getBypassDelay(), BlockFrame::kMaxBypassDelay);
+  struct Case {
+    int reported;
+    int used;
+  };
+  for (const Case& c : {Case{-5, 0}, Case{1 << 30, BlockFrame::kMaxBypassDelay}}) {
+    SCOPED_TRACE(c.reported);
+    Rig rig(1);
+    rig.bank.reportedLatency = c.reported;
+    rig.bank.bypass = true;
+    const int length = BlockFrame::kMaxBypassDelay + 5000;
+    const Signal in = noise(1, length, 8);
+    const Signal out = processStream<double>(rig.frame, in, {1024, 700});
+    for (int t = 0; t < length; ++t) ASSERT_EQ(out[0][t], delayedSample(in, 0, t, c.used)) << t;
+  }
 }
 
 // ---- Analyser rings ------------------------------------------------------------------------------------
@@ -645,7 +656,6 @@ TEST(BlockFramePrepare, MismatchedOrMissingChannelsLeaveTheOutputsAlone) {
 TEST(BlockFrameRealtime, TheBlockEntriesNeverAllocate) {
   Rig rig(4);
   rig.bank.setDelay(4096, 4);
-  rig.frame.setBypassDelay(4096);
   rig.frame.setMidSidePairMask(3);
   rig.frame.setBallistics(1, 44100.0);
   double probe;

@@ -24,6 +24,8 @@ class BankHost : public BlockFrameHost {
   void processBank(double** channels, int frames, int channelCount) override {
     bank.process(channels, frames, channelCount);
   }
+  int handedOverLatency() override { return bank.getLatency(); }
+  int playedLatency() override { return bank.getPlayingLatency(); }
   EQBank bank;
   std::atomic<bool> bypass{false};
 };
@@ -33,7 +35,6 @@ TEST(BlockFrameWithBank, AFlatRecursiveBankGivesMidSideBackUnchanged) {
   host.bank.setMode(kBankRecursive);
   BlockFrame frame(host);
   frame.prepareBuffers(1024, 2);
-  frame.setBypassDelay(host.bank.getLatency());
   frame.setMidSidePairMask(1);
   const Signal in = noise(2, 6000, 21);
   const Signal out = processStream<float>(frame, in, {2500, 480});
@@ -49,7 +50,6 @@ TEST(BlockFrameWithBank, BypassInTheLinearPhaseModeKeepsTheBanksLatency) {
   ASSERT_EQ(latency, 4096);
   BlockFrame frame(host);
   frame.prepareBuffers(1024, 2);
-  frame.setBypassDelay(latency);
   const std::vector<int> blocks = {1000, 3000, 512};
   const Signal in = noise(2, 60000, 22);
   std::vector<char> bypassed(60000);

@@ -1,6 +1,6 @@
 // The block frame under three threads at once: the audio thread processing, a view reading rings and
 // meters (its first ask brings the rings before the equaliser into being), and the update side rebuilding
-// buffers, changing the bypass delay and resetting. Run under ThreadSanitizer by make test-tsan.
+// buffers, switching bypass and resetting. Run under ThreadSanitizer by make test-tsan.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -66,7 +66,7 @@ TEST(BlockFrameConcurrency, RebuildsAndViewsNeverDisturbTheAudio) {
         frame.prepareBuffers(1024, 2);
         break;  // nothing: it fits
       case 2:
-        frame.setBypassDelay(step % 12 == 2 ? 4096 : 100);
+        bank.bypass = step % 12 == 2;  // the bank has no latency: bypassed, the input passes as it is
         break;
       case 3:
         frame.resetState();

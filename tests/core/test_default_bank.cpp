@@ -119,6 +119,52 @@ TEST(DefaultBank, PathSettingNamesTheFolder) {
             (home.path() / ".local/share/Quorvane/Halvorstine").string());
 }
 
+// "Path" names the folder only when it is an absolute path of at most 2047 characters; anything else
+// counts as unset and the default folder is used, so a host's working directory never gets a folder.
+TEST(DefaultBank, OnlyAnAbsolutePathSettingNamesTheFolder) {
+  testsupport::ScopedTempHome home;
+  const fs::path workingFolder = home.path() / "host working folder";
+  fs::create_directories(workingFolder);
+  const fs::path previous = fs::current_path();
+  fs::current_path(workingFolder);
+
+  const std::string absolute = (home.path() / "mine").string();
+  std::string longest = (home.path() / "long").string() + "/";
+  while (longest.size() < 2047) longest += longest.size() % 100 == 99 ? '/' : 'l';
+  struct Case {
+    const char* what;
+    std::string stored;
+    bool used;
+  };
+  const std::vector<Case> cases = {
+      {"absolute", absolute, true},
+      {"the longest there is room for", longest, true},
+      {"one character too long", longest + "l", false},
+      {"relative", "presets/mine", false},
+      {"dot", ".", false},
+      {"home shorthand", "~/presets", false},
+      {"blank", " ", false},
+      {"empty", "", false},
+      {"NUL inside", absolute + std::string(1, '\0') + "tail", false},
+      {"NUL first", std::string(1, '\0') + absolute, false},
+  };
+  const std::string fallback = (home.dataHome() / "Quorvane" / "Halvorstine" / "Default Bank.hvp").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Written as the file it is stored in, so any bytes at all can be tried.
+    const fs::path stored = home.configHome() / "Quorvane" / "Halvorstine" / "Path";
+    fs::create_directories(stored.parent_path());
+    std::ofstream(stored, std::ios::binary | std::ios::trunc) << c.stored;
+    NewInstance instance;
+    EXPECT_EQ(instance.plug.getDefaultBankPath(), c.used ? c.stored + "/Default Bank.hvp" : fallback);
+    EXPECT_TRUE(fs::is_empty(workingFolder));
+  }
+  fs::current_path(previous);
+  std::vector<std::string> top = filesIn(home.path());
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, (std::vector<std::string>{"config", "data", "host working folder", "long", "mine"}));
+}
+
 TEST(DefaultBank, FileFormsAndFilesThatAreNoBank) {
   struct Case {
     const char* name;

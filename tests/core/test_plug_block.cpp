@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstdlib>
 #include <new>
+#include <random>
 #include <vector>
 
 #include "dsp/EQ.h"
@@ -233,6 +234,83 @@ TEST_F(PlugBlockTest, BypassKeepsTheTimelineOfTheLatency) {
         ASSERT_EQ(bypassed[ch][n], in[ch][half + n - c.latency]) << "bypassed, sample " << n;
     }
   }
+}
+
+// Bypass switched at random while the mode and the impulse length change: every bypassed sample is the
+// input delayed by the latency of the kernels the bank plays in that block, from the block they are
+// handed over in (the timer's tick, which tells the host, comes when it comes); every processed sample
+// is what an instance never bypassed makes of the same signal.
+TEST_F(PlugBlockTest, BypassFollowsTheLatencyFromTheBlockItIsHandedOver) {
+  auto plug = makeAtRate();
+  auto reference = makeAtRate();
+  const int frames = 120000;
+  const Signal in = noise(2, frames, 13);
+  Signal out = silence(2, frames), expected = silence(2, frames);
+  std::vector<char> bypassed(frames);
+
+  std::mt19937 random(17);
+  int latency = 0;
+  for (int at = 0, block = 0; at < frames; ++block) {
+    if (block % 5 == 1) {
+      // Flat bands: in every mode the processed path is the input delayed by the bank's latency, so
+      // a bypassed sample on a wrong timeline shows.
+      const bool fir = random() % 3 != 0;
+      const int length = static_cast<int>(random() % 5);  // 1024 to 16384
+      const int phase = random() % 2 ? 0 : 3;             // linear, or the analogue phase centred
+      for (Plug* p : {plug.get(), reference.get()}) {
+        setValue(*p, kMode, fir ? 1.0f : 0.0f);
+        setValue(*p, kIRLength, static_cast<float>(length));
+        setValue(*p, kIRPhase, static_cast<float>(phase));
+        p->updateDsp(true);
+      }
+      latency = fir ? (1024 << length) / 2 : 0;
+    }
+    if (block % 7 == 3) {
+      plug->onTimer();
+      reference->onTimer();
+      EXPECT_EQ(plug->getInitialDelay(), latency);
+    }
+    const bool bypass = random() % 2 != 0;
+    plug->setBypass(bypass);
+    const int n = std::min(static_cast<int>(100 + random() % 2000), frames - at);
+    float* ip[2] = {const_cast<float*>(in[0].data()) + at, const_cast<float*>(in[1].data()) + at};
+    float* op[2] = {out[0].data() + at, out[1].data() + at};
+    float* rp[2] = {expected[0].data() + at, expected[1].data() + at};
+    plug->processReplacing(ip, op, n);
+    reference->processReplacing(ip, rp, n);
+    for (int t = at; t < at + n; ++t) {
+      bypassed[static_cast<std::size_t>(t)] = bypass;
+      if (bypass)
+        for (int ch = 0; ch < 2; ++ch)
+          expected[ch][t] = t >= latency ? in[ch][static_cast<std::size_t>(t - latency)] : 0.0f;
+    }
+    at += n;
+  }
+  for (int ch = 0; ch < 2; ++ch)
+    for (int t = 0; t < frames; ++t)
+      ASSERT_EQ(out[ch][t], expected[ch][t]) << ch << " " << t << (bypassed[t] ? " bypassed" : " processed");
+}
+
+// A latency change moves only the bypass path: the meters and the analyser rings keep what they hold.
+TEST_F(PlugBlockTest, ALatencyChangeKeepsMetersAndRings) {
+  auto plug = makeAtRate();
+  setValue(*plug, kMode, 1.0f);
+  plug->updateDsp(true);
+  plug->onTimer();
+  ASSERT_EQ(plug->getInitialDelay(), 4096);
+  render(*plug, noise(2, 20000, 19));
+  std::vector<double> before(4096), after(4096);
+  plug->getAnalyserSamples(before.data(), 4096, 0);
+  const float meter = plug->getMasterMeter(0);
+  ASSERT_GT(meter, 0.0f);
+
+  setValue(*plug, kIRLength, 4.0f);  // 16384: a latency of 8192
+  plug->updateDsp(true);
+  plug->onTimer();
+  EXPECT_EQ(plug->getInitialDelay(), 8192);
+  plug->getAnalyserSamples(after.data(), 4096, 0);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(plug->getMasterMeter(0), meter);
 }
 
 TEST_F(PlugBlockTest, AnInstanceRestoredFromItsStateGivesBitIdenticalOutput) {

@@ -221,6 +221,64 @@ TEST(EQBankParallel, MembershipFollowsTypeAndBypass) {
   }
 }
 
+// What the views are told: a bypassed band, and a band whose design came out flat, is serial in every
+// arrangement, on each channel by itself; the answer follows the band's latest design.
+TEST(EQBankParallel, FlatAndBypassedBandsAreSerialInEveryArrangement) {
+  auto bank = makeBank(2);
+  setBand(*bank, 0, kBandPeak, 1000.0f, 6.0f, 1.0f);
+  setBand(*bank, 1, kBandPeak, 1000.0f, 0.0f, 1.0f);    // flat
+  setBand(*bank, 2, kBandPeak, 1000.0f, 0.005f, 1.0f);  // within 0.01 dB: designed flat
+  setBand(*bank, 3, kBandLowShelf, 100.0f, 6.0f, 1.0f);
+  setBand(*bank, 4, kBandHighShelf, 8000.0f, 0.0f, 1.0f);  // flat
+  setBand(*bank, 5, kBandPeak, 1000.0f, 6.0f, 1.0f);
+  bank->setBandBypass(1, 5, -1);
+  setBand(*bank, 6, kBandPeak, 2000.0f, 6.0f, 1.0f);
+  bank->setBandBypass(1, 6, 0b10);  // bypassed on channel 1 only
+  constexpr int kBands = 7;
+  struct Case {
+    int arrangement;
+    bool channel0[kBands];
+    bool channel1[kBands];
+  };
+  for (const Case& c : {Case{kAllSeries, {}, {}},
+                        Case{kPeaksParallel,
+                             {true, false, false, false, false, false, true},
+                             {true, false, false, false, false, false, false}},
+                        Case{kPeaksAndShelvesParallel,
+                             {true, false, false, true, false, false, true},
+                             {true, false, false, true, false, false, false}}}) {
+    // As the effect's update calls them: the arrangement, then the design.
+    bank->setParallelMode(c.arrangement);
+    bank->setMode(kBankRecursive);
+    for (int b = 0; b < kBands; ++b) {
+      EXPECT_EQ(bank->getFilter(b, 0)->isParallel(), c.channel0[b]) << c.arrangement << " band " << b;
+      EXPECT_EQ(bank->getFilter(b, 1)->isParallel(), c.channel1[b]) << c.arrangement << " band " << b;
+    }
+  }
+
+  // A peak turned to 0 dB leaves the branch with the design that makes it flat, and rejoins when it is
+  // turned up again.
+  bank->setParallelMode(kPeaksParallel);
+  for (float gain : {0.0f, 3.0f, 0.0f}) {
+    bank->setBandGain(gain, 0, -1);
+    bank->setParallelMode(kPeaksParallel);
+    bank->setMode(kBankRecursive);
+    EXPECT_EQ(bank->getFilter(0, 0)->isParallel(), gain != 0.0f) << gain;
+    EXPECT_EQ(bank->getFilter(0, 1)->isParallel(), gain != 0.0f) << gain;
+  }
+
+  // The impulse-response modes design no recursive filters: a flat band keeps its answer, and a band
+  // turned up there counts as active (its kernel must put it in the branch), not by a flat flag that no
+  // longer describes it.
+  bank->setMode(kBankFirLinear);
+  EXPECT_FALSE(bank->getFilter(1, 0)->isParallel());
+  bank->setBandGain(6.0f, 1, -1);
+  bank->setParallelMode(kPeaksParallel);
+  bank->setMode(kBankFirLinear);
+  EXPECT_TRUE(bank->getFilter(1, 0)->isParallel());
+  EXPECT_TRUE(bank->getFilter(1, 1)->isParallel());
+}
+
 TEST(EQBankParallel, FlatBandIsTransparentAndTwoSectionBandReadsAsInSeries) {
   // A parallel band at 0 dB adds nothing: the output is the input, to the bit.
   {

@@ -70,13 +70,13 @@ std::complex<double> response(EQ& f, double hz) {
 }
 
 TEST(EQBankDesign, ParallelFiltersDesignTheirWholeResponse) {
-  // A parallel band at 0 dB adds nothing.
+  // A peak at 0 dB in a parallel arrangement is flat: it answers serial, and adds nothing.
   {
     auto bank = makeBank(2);
     apply(*bank, 4, {kBandPeak, 0, 1000.0f, 0.0f, 1.0f, 2});
     bank->setParallelMode(kPeaksParallel);
     bank->setMode(0);
-    ASSERT_TRUE(bank->getFilter(4, 0)->isParallel());
+    ASSERT_FALSE(bank->getFilter(4, 0)->isParallel());
     Signal x = randomSignal(2, 8192, 1);
     const Signal input = x;
     run(*bank, x);

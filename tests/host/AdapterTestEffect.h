@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/PlugBaseJSON.h"
@@ -58,6 +59,14 @@ class AdapterTestEffect : public PlugBaseJSON {
     ioChanged();
   }
   bool beginEditFromEditor(std::int32_t index) { return beginEdit(index); }
+  // The editor's part of the state, changed the way an editor changes it.
+  void setEditorSettings(const char* text) {
+    editorSettings = text;
+    noteStateChange();
+  }
+  void writeEditorState(JSONValue* root, bool /*isPreset*/) override {
+    if (!editorSettings.empty()) jsonAddMember(root, "settings", jsonNewString(editorSettings.c_str()));
+  }
 
   static inline bool handlesBypass = true;
   std::vector<std::intptr_t> constructorAnswers;
@@ -69,4 +78,5 @@ class AdapterTestEffect : public PlugBaseJSON {
   int closes = 0;
   std::atomic<int> renders{0};
   TimeInfo seenTime;
+  std::string editorSettings;
 };

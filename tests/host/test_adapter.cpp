@@ -2,9 +2,12 @@
 // callback it stands in for and its render callback, around a small effect on the real bases.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AdapterTestEffect.h"
@@ -493,42 +496,127 @@ TEST(AdapterChunks, IndicesIDsAndErrors) {
   EXPECT_EQ(a.parameters->SetChunk(AAX_FourCC("what"), &chunk), AAX_ERROR_UNKNOWN_CHUNK_ID);
 }
 
-TEST(AdapterChunks, BankChunkIsTheEffectsBankAndSizeAgreesWithBytes) {
+// Room for a chunk as a host makes it: `capacity` bytes, filled with a marker.
+struct HostChunk {
+  explicit HostChunk(std::uint32_t capacity) : room(capacity, 0xEE) {
+    chunk.capacity = capacity;
+    chunk.data = room.data();
+  }
+  std::vector<std::uint8_t> bytes() const { return {room.begin(), room.begin() + chunk.size}; }
+  std::vector<std::uint8_t> room;
+  AAX_SPlugInChunk chunk;
+};
+
+TEST(AdapterChunks, WithNoChangeBetweenSizeAndFetchAgreeOnAnyThread) {
   Adapter a;
   a.update(kGain, 0.125);
   std::uint32_t size = 0;
   ASSERT_EQ(a.parameters->GetChunkSize(kHalvorstineChunkID, &size), AAX_SUCCESS);
-  // A change between the size query and the fetch must not make the bytes disagree with the size.
-  a.update(kBand1Gain, 0.9);
-  std::vector<std::uint8_t> room(size + 64, 0xEE);
-  AAX_SPlugInChunk chunk;
-  chunk.capacity = static_cast<std::uint32_t>(room.size());
-  chunk.data = room.data();
-  ASSERT_EQ(a.parameters->GetChunk(kHalvorstineChunkID, &chunk), AAX_SUCCESS);
-  EXPECT_EQ(chunk.size, size);
-  EXPECT_STREQ(chunk.name, "Plugin Chunk");
-  EXPECT_EQ(chunk.chunkID, kHalvorstineChunkID);
-  room.resize(chunk.size);
+  HostChunk fetched(size + 64);
+  ASSERT_EQ(a.parameters->GetChunk(kHalvorstineChunkID, &fetched.chunk), AAX_SUCCESS);
+  EXPECT_EQ(fetched.chunk.size, size);
+  EXPECT_STREQ(fetched.chunk.name, "Plugin Chunk");
+  EXPECT_EQ(fetched.chunk.chunkID, kHalvorstineChunkID);
+  EXPECT_EQ(fetched.bytes(), effectChunk(a.effect()));
 
-  // The bytes are the effect's own bank chunk of the state when the size was asked.
-  Adapter b;
-  b.update(kGain, 0.125);
-  EXPECT_EQ(room, effectChunk(b.effect()));
-
-  // A fetch without a size query gets the state as it is now.
-  const std::vector<std::uint8_t> now = a.chunk();
-  EXPECT_EQ(now, effectChunk(a.effect()));
+  // Measured here, fetched on another thread, and fetched again: the same bytes each time.
+  ASSERT_EQ(a.parameters->GetChunkSize(kHalvorstineChunkID, &size), AAX_SUCCESS);
+  HostChunk elsewhere(size);
+  AAX_Result result = -1;
+  std::thread([&] { result = a.parameters->GetChunk(kHalvorstineChunkID, &elsewhere.chunk); }).join();
+  EXPECT_EQ(result, AAX_SUCCESS);
+  EXPECT_EQ(elsewhere.bytes(), fetched.bytes());
+  HostChunk again(size);
+  ASSERT_EQ(a.parameters->GetChunk(kHalvorstineChunkID, &again.chunk), AAX_SUCCESS);
+  EXPECT_EQ(again.bytes(), fetched.bytes());
 
   // Too little room: refused, nothing written.
-  std::uint32_t needed = 0;
-  a.parameters->GetChunkSize(kHalvorstineChunkID, &needed);
-  std::vector<std::uint8_t> small(8, 0xEE);
-  AAX_SPlugInChunk tooSmall;
-  tooSmall.capacity = 8;
-  tooSmall.data = small.data();
-  EXPECT_NE(a.parameters->GetChunk(kHalvorstineChunkID, &tooSmall), AAX_SUCCESS);
-  EXPECT_EQ(tooSmall.size, 0u);
-  EXPECT_EQ(small, std::vector<std::uint8_t>(8, 0xEE));
+  HostChunk tooSmall(8);
+  EXPECT_EQ(a.parameters->GetChunk(kHalvorstineChunkID, &tooSmall.chunk), AAX_ERROR_UNSUPPORTED);
+  EXPECT_EQ(tooSmall.chunk.size, 0u);
+  EXPECT_EQ(tooSmall.room, std::vector<std::uint8_t>(8, 0xEE));
+}
+
+// Whatever part of the state changes between a host's size query and its fetch, the fetch holds the
+// state as it is then: a project saved that way never loses the edit.
+TEST(AdapterChunks, AFetchAfterAnyChangeHoldsTheChange) {
+  struct Edit {
+    const char* what;
+    std::function<void(Adapter&)> apply;
+  };
+  std::array<std::int32_t, kBandOrderSize> order;
+  order.fill(-1);
+  order[0] = 3;
+  order[1] = 0;
+  const std::vector<Edit> edits = {
+      {"parameter", [](Adapter& a) { a.update(kBand1Gain, 0.9); }},
+      {"program name", [](Adapter& a) { a.effect().setProgramName("Edited"); }},
+      {"another program's name", [](Adapter& a) { a.effect().setProgramNameIndexed("Other", 7); }},
+      {"A/B slot", [](Adapter& a) { a.effect().storeABSlot(3); }},
+      {"band order", [&](Adapter& a) { a.effect().setBandOrder(0, order); }},
+      {"routing", [](Adapter& a) { a.effect().setGroupMask(1, 3); }},
+      {"group names",
+       [](Adapter& a) {
+         a.effect().setGroupNameCount(3);
+         a.effect().setGroupName(2, "Drums");
+       }},
+      {"instance name", [](Adapter& a) { a.effect().setInstanceName("Lead vocal"); }},
+      {"editor state", [](Adapter& a) { a.effect().setEditorSettings("wide"); }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    Adapter a;
+    a.update(kGain, 0.125);
+    std::uint32_t size = 0;
+    ASSERT_EQ(a.parameters->GetChunkSize(kHalvorstineChunkID, &size), AAX_SUCCESS);
+    const std::vector<std::uint8_t> before = effectChunk(a.effect());
+    edit.apply(a);
+    HostChunk fetched(size + 4096);
+    ASSERT_EQ(a.parameters->GetChunk(kHalvorstineChunkID, &fetched.chunk), AAX_SUCCESS);
+    EXPECT_NE(fetched.bytes(), before);
+    EXPECT_EQ(fetched.bytes(), effectChunk(a.effect()));
+  }
+
+  // A fresh instance loaded from such a chunk has the edit.
+  Adapter a, b;
+  std::uint32_t size = 0;
+  a.parameters->GetChunkSize(kHalvorstineChunkID, &size);
+  a.update(kBand1Frequency, 0.7);
+  HostChunk saved(size + 4096);
+  ASSERT_EQ(a.parameters->GetChunk(kHalvorstineChunkID, &saved.chunk), AAX_SUCCESS);
+  std::vector<std::uint8_t> bytes = saved.bytes();
+  AAX_SPlugInChunk load;
+  load.size = load.capacity = static_cast<std::uint32_t>(bytes.size());
+  load.data = bytes.data();
+  ASSERT_EQ(b.parameters->SetChunk(kHalvorstineChunkID, &load), AAX_SUCCESS);
+  EXPECT_FLOAT_EQ(b.effect().getParameter(kBand1Frequency), 0.7f);
+}
+
+// A change that makes the chunk outgrow the room the host made for the size it was told: the fetch
+// answers the error and writes nothing, and the next size query tells the new size.
+TEST(AdapterChunks, AChunkThatOutgrewTheHostsRoomIsRefusedAndMeasuredAgain) {
+  Adapter a;
+  std::uint32_t size = 0;
+  ASSERT_EQ(a.parameters->GetChunkSize(kHalvorstineChunkID, &size), AAX_SUCCESS);
+  // A long name of text that does not compress away.
+  std::string name;
+  for (unsigned seed = 7; name.size() < 4000; seed = seed * 1103515245u + 12345u)
+    name += static_cast<char>('a' + (seed >> 16) % 26);
+  a.effect().setGroupNameCount(1);
+  a.effect().setGroupName(0, name.c_str());
+
+  HostChunk told(size);
+  EXPECT_EQ(a.parameters->GetChunk(kHalvorstineChunkID, &told.chunk), AAX_ERROR_UNSUPPORTED);
+  EXPECT_EQ(told.chunk.size, 0u);
+  EXPECT_EQ(told.room, std::vector<std::uint8_t>(size, 0xEE));
+
+  std::uint32_t grown = 0;
+  ASSERT_EQ(a.parameters->GetChunkSize(kHalvorstineChunkID, &grown), AAX_SUCCESS);
+  EXPECT_GT(grown, size);
+  HostChunk room(grown);
+  ASSERT_EQ(a.parameters->GetChunk(kHalvorstineChunkID, &room.chunk), AAX_SUCCESS);
+  EXPECT_EQ(room.chunk.size, grown);
+  EXPECT_EQ(room.bytes(), effectChunk(a.effect()));
 }
 
 TEST(AdapterChunks, BankLoadsIntoAnotherInstanceAndBadChunksChangeNothing) {

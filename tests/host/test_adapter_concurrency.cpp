@@ -1,5 +1,5 @@
-// Hosts fetch chunks on threads of their own while the user edits: each caller's size query and fetch
-// must agree and hand out a whole, loadable bank, whatever the other threads do in between.
+// Hosts fetch chunks on threads of their own while the user edits: every fetch must hand out a whole,
+// loadable bank (the state as it was at some moment of the fetch), whatever the other threads do.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,15 +16,16 @@ std::unique_ptr<PlugBaseJSON> createHalvorstineEffect(HostCallback host) {
 
 namespace {
 
-TEST(AdapterChunkConcurrency, EachCallerGetsTheBytesItWasToldTheSizeOf) {
+TEST(AdapterChunkConcurrency, EveryFetchIsAWholeBankWhileEditsGoOn) {
   aaxhost::HostController controller(48000.0f, AAX_StemFormat_Stereo, AAX_StemFormat_Stereo);
   auto parameters = aaxhost::UnknownPtr<AAXWrap_Parameters>::adopt(new AAXWrap_Parameters());
   controller.setEffectParameters(parameters.get());
   ASSERT_EQ(parameters->Initialize(&controller), AAX_SUCCESS);
 
   std::atomic<bool> stop{false};
-  std::atomic<int> mismatches{0}, unloadable{0};
-  // Edits change the chunk's length (more digits in a value), so a fetch of other bytes shows.
+  std::atomic<int> refused{0}, unloadable{0};
+  // Edits change the chunk's length by a few bytes (more digits in a value); the room the hosts make has
+  // more to spare than that, so no fetch may be refused.
   std::thread editor([&] {
     for (int i = 0; !stop.load(); ++i)
       parameters->UpdateParameterNormalizedValue(parameters->parameterID(kBand1Gain + (i % 7)).c_str(),
@@ -40,8 +41,8 @@ TEST(AdapterChunkConcurrency, EachCallerGetsTheBytesItWasToldTheSizeOf) {
         AAX_SPlugInChunk chunk;
         chunk.capacity = static_cast<std::uint32_t>(room.size());
         chunk.data = room.data();
-        if (parameters->GetChunk(kHalvorstineChunkID, &chunk) != AAX_SUCCESS || chunk.size != size) {
-          ++mismatches;
+        if (parameters->GetChunk(kHalvorstineChunkID, &chunk) != AAX_SUCCESS || chunk.size == 0) {
+          ++refused;
           continue;
         }
         // A chunk that reads whole is one the effect would take.
@@ -54,7 +55,7 @@ TEST(AdapterChunkConcurrency, EachCallerGetsTheBytesItWasToldTheSizeOf) {
   for (std::thread& h : hosts) h.join();
   stop = true;
   editor.join();
-  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(refused.load(), 0);
   EXPECT_EQ(unloadable.load(), 0);
 }
 

@@ -10,7 +10,10 @@
 
 #include "DemoScene.h"
 #include "platform/gui/CBitmap.h"
+#include "platform/gui/COptionMenu.h"
+#include "platform/gui/CTextEdit.h"
 #include "platform/gui/HeadlessWindow.h"
+#include "support/KitHarness.h"
 #include "support/TestSupport.h"
 
 using namespace VSTGUI;
@@ -130,4 +133,33 @@ TEST(GuiDemo, PartsReactToClicksHoverDragsAndTheWheel) {
   w.click(270, 60);
   w.idle();
   EXPECT_EQ(w.pixel(270, 60), rgb(148, 152, 158));
+}
+
+TEST(GuiDemo, TheMenuPaintsTheSwatchAndTheTextEditTakesTyping) {
+  testsupport::KitHarness h(kitdemo::kWidth, kitdemo::kHeight);
+  kitdemo::buildScene(h.frame(), &h.listener());
+  h.pump();
+  const CPoint swatch(kitdemo::kSwatch.left + 5, kitdemo::kSwatch.top + 5);
+  EXPECT_EQ(h.pixel(swatch.h, swatch.v), rgb(255, 0, 0));
+  h.click(kitdemo::kMenu.left + 5, kitdemo::kMenu.top + 5);
+  ASSERT_NE(h.popup(), nullptr);
+  COptionMenu* menu = h.popup()->getMenu();
+  EXPECT_TRUE(h.choose({1}));  // "Green"
+  h.pump();
+  EXPECT_EQ(h.pixel(swatch.h, swatch.v), rgb(0, 255, 0));
+  EXPECT_TRUE(menu->isCheckEntry(1));
+  EXPECT_FALSE(menu->isCheckEntry(0));
+  h.scriptMenu({3, 2});  // "More" > "Yellow"
+  h.click(kitdemo::kMenu.left + 5, kitdemo::kMenu.top + 5);
+  h.pump();
+  EXPECT_EQ(h.pixel(swatch.h, swatch.v), rgb(255, 255, 0));
+  EXPECT_TRUE(menu->getSubMenu(3)->isCheckEntry(2));
+
+  h.click(kitdemo::kTextEdit.left + 5, kitdemo::kTextEdit.top + 5);
+  auto* edit = dynamic_cast<CTextEdit*>(h.frame().getFocusView());
+  ASSERT_NE(edit, nullptr);
+  h.typeThenClick("!", 5, 5);
+  EXPECT_STREQ(edit->getText(), "Edit me!");
+  EXPECT_EQ(h.listener().summary(), "begin 3 3=1 end 3 begin 3 5=2 end 3 begin 4 end 4 4=0");
+  EXPECT_TRUE(h.gesturesBalanced());
 }

@@ -1,10 +1,10 @@
 // The X11 back end under a private Xvfb server: the window shows exactly the headless frame's picture,
-// input sent through the server reaches the views, and the cursor services drive the real pointer.
+// input sent through the server reaches the views, the cursor services drive the real pointer, and input
+// made by the server itself (XTest) works the demo's pop-up menu and text edit exactly as the same script
+// does headlessly.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -12,91 +12,22 @@
 #include <thread>
 
 #include "DemoScene.h"
+#include "platform/gui/CFileSelector.h"
+#include "platform/gui/COptionMenu.h"
+#include "platform/gui/FileChooser.h"
 #include "platform/gui/HeadlessWindow.h"
 #include "platform/gui/PlatformServices.h"
 #include "platform/gui/X11Window.h"
+#include "support/KitHarness.h"
 
 // Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 using namespace VSTGUI;
+using testsupport::PrivateXServer;
 
 namespace {
-
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
-
-// Starts a private Xvfb on a free display number (the server picks it with -displayfd and tells us
-// which, so tests running side by side never share one) and stops it again.
-class PrivateXServer {
- public:
-  PrivateXServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const pid_t pid = fork();
-    if (pid < 0) {
-      close(fds[0]);
-      close(fds[1]);
-      return;
-    }
-    if (pid == 0) {
-      close(fds[0]);
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
-      const std::string fd = std::to_string(fds[1]);
-      execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-            "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    pid_ = pid;
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;
-    const std::string name = ":" + number;
-    for (int tries = 0; tries < 100; ++tries) {
-      if (Display* d = XOpenDisplay(name.c_str())) {
-        XCloseDisplay(d);
-        display_ = name;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  ~PrivateXServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    for (int tries = 0; tries < 200; ++tries) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  PrivateXServer(const PrivateXServer&) = delete;
-  PrivateXServer& operator=(const PrivateXServer&) = delete;
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-// Reads a window's pixels as 0xAARRGGBB with alpha 255, through a connection of its own.
-std::vector<uint32_t> screenshot(Display* d, unsigned long window, int w, int h) {
-  std::vector<uint32_t> out;
-  XImage* image = XGetImage(d, window, 0, 0, w, h, AllPlanes, ZPixmap);
-  if (image == nullptr) return out;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const unsigned long p = XGetPixel(image, x, y);
-      out.push_back(0xFF000000u | (p & 0xFFFFFFu));
-    }
-  XDestroyImage(image);
-  return out;
-}
 
 void pumpUntil(CFrame& frame, const std::function<bool()>& done) {
   for (int i = 0; i < 300 && !done(); ++i) {
@@ -123,7 +54,7 @@ void sendButton(Display* d, unsigned long window, unsigned button, int x, int y,
 }  // namespace
 
 TEST(GuiX11, WindowShowsTheHeadlessPictureAndTakesInputThroughTheServer) {
-  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  if (!PrivateXServer::available()) GTEST_SKIP() << "Xvfb is not installed";
   PrivateXServer server;
   ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
 
@@ -146,7 +77,8 @@ TEST(GuiX11, WindowShowsTheHeadlessPictureAndTakesInputThroughTheServer) {
     Display* viewer = XOpenDisplay(server.display().c_str());
     ASSERT_NE(viewer, nullptr);
     XSync(viewer, False);
-    std::vector<uint32_t> shot = screenshot(viewer, x11->windowId(), kitdemo::kWidth, kitdemo::kHeight);
+    std::vector<uint32_t> shot =
+        testsupport::windowPixels(server.display(), x11->windowId(), kitdemo::kWidth, kitdemo::kHeight);
     ASSERT_EQ(shot.size(), std::size_t(kitdemo::kWidth) * kitdemo::kHeight);
     int differing = 0;
     for (CCoord y = 0; y < kitdemo::kHeight; ++y)
@@ -164,7 +96,7 @@ TEST(GuiX11, WindowShowsTheHeadlessPictureAndTakesInputThroughTheServer) {
     // 0.5 + 0.05: the fill grows from row 100 to row 160 - 66 = 94.
     EXPECT_EQ(frame.getPixel(45, 96), 0xFF5785A6u);
     XSync(viewer, False);
-    shot = screenshot(viewer, x11->windowId(), kitdemo::kWidth, kitdemo::kHeight);
+    shot = testsupport::windowPixels(server.display(), x11->windowId(), kitdemo::kWidth, kitdemo::kHeight);
     EXPECT_EQ(shot[std::size_t(45) * kitdemo::kWidth + 100], 0xFF5785A6u);
 
     // While the window is open the cursor services move the real pointer and read the real desktop.
@@ -255,7 +187,7 @@ void sendLeave(Display* d, unsigned long window) {
 }  // namespace
 
 TEST(GuiX11, ButtonsModifiersWheelAxesKeysAndDoubleClicksArriveAsKitValues) {
-  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  if (!PrivateXServer::available()) GTEST_SKIP() << "Xvfb is not installed";
   PrivateXServer server;
   ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
   FakePlatformServices clock;  // double clicks are timed by the services' clock
@@ -345,7 +277,7 @@ TEST(GuiX11, ButtonsModifiersWheelAxesKeysAndDoubleClicksArriveAsKitValues) {
 }
 
 TEST(GuiX11, FrameOpensInsideAGivenParentWindow) {
-  if (!std::filesystem::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed";
+  if (!PrivateXServer::available()) GTEST_SKIP() << "Xvfb is not installed";
   PrivateXServer server;
   ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
   Display* host = XOpenDisplay(server.display().c_str());
@@ -384,4 +316,142 @@ TEST(GuiX11, FrameOpensInsideAGivenParentWindow) {
   }
   XDestroyWindow(host, hostWindow);
   XCloseDisplay(host);
+}
+
+namespace {
+
+using testsupport::InputStep;
+
+// Opens the demo's menu, goes down to "More", into its submenu, one wheel step down to "Magenta" and
+// chooses it with Return; then opens the text edit, erases two characters, types "ab1" and Return. The
+// points come from the pop-up as the kit lays it out.
+std::vector<InputStep> menuAndTextScript() {
+  using namespace testsupport;
+  const CPoint menu((kitdemo::kMenu.left + kitdemo::kMenu.right) / 2,
+                    (kitdemo::kMenu.top + kitdemo::kMenu.bottom) / 2);
+  KitHarness probe(kitdemo::kWidth, kitdemo::kHeight);
+  kitdemo::buildScene(probe.frame());
+  probe.click(menu.h, menu.v);
+  COptionMenuPopup* popup = probe.popup();
+  EXPECT_NE(popup, nullptr);
+  if (popup == nullptr) return {};
+  const CRect more = popup->getEntryRect(0, 3);
+  const CPoint onMore((more.left + more.right) / 2, (more.top + more.bottom) / 2);
+  EXPECT_TRUE(popup->openSubmenu(0, 3));
+  const CRect cyan = popup->getEntryRect(1, 0);
+  const CPoint onCyan((cyan.left + cyan.right) / 2, (cyan.top + cyan.bottom) / 2);
+  const CPoint text((kitdemo::kTextEdit.left + kitdemo::kTextEdit.right) / 2,
+                    (kitdemo::kTextEdit.top + kitdemo::kTextEdit.bottom) / 2);
+  std::vector<InputStep> script = {
+      moveTo(menu.h, menu.v, 0),     press(menu.h, menu.v),         release(menu.h, menu.v),
+      moveTo(onMore.h, onMore.v, 0), moveTo(onCyan.h, onCyan.v, 0), turn(onCyan.h, onCyan.v, -1.f),
+      keyStroke(0, kVKeyReturn),     moveTo(text.h, text.v, 0),     press(text.h, text.v),
+      release(text.h, text.v),       keyStroke(0, kVKeyBack),       keyStroke(0, kVKeyBack),
+  };
+  for (const InputStep& step : typing("ab1")) script.push_back(step);
+  script.push_back(keyStroke(0, kVKeyReturn));
+  return script;
+}
+
+}  // namespace
+
+TEST(GuiX11, ServerMadeInputWorksThePopUpAndTheTextEditAsTheHeadlessScriptDoes) {
+  if (!PrivateXServer::available()) GTEST_SKIP() << "Xvfb is not installed";
+  const std::vector<InputStep> script = menuAndTextScript();
+  ASSERT_FALSE(script.empty());
+
+  // The headless run, in the harness.
+  testsupport::KitHarness headless(kitdemo::kWidth, kitdemo::kHeight);
+  kitdemo::buildScene(headless.frame(), &headless.listener());
+  headless.pump();
+  headless.play(script);
+  headless.pump();
+  EXPECT_EQ(headless.listener().summary(),
+            "begin 3 5=1 end 3 begin 4 end 4 4=0");  // the submenu reports its choice; the edit its text
+  EXPECT_TRUE(headless.gesturesBalanced());
+  EXPECT_EQ(headless.frame().getFocusView(), nullptr);
+  EXPECT_EQ(headless.frame().getModalView(), nullptr);
+
+  PrivateXServer server;
+  ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
+  testsupport::XTestInput xtest(server.display());
+  if (!xtest.valid()) GTEST_SKIP() << "the X server has no XTest extension";
+  testsupport::RecordingListener listener;
+  testsupport::RecordingEditor editor;
+  PlatformParent parent;
+  parent.kind = PlatformParent::kX11;
+  parent.x11Display = server.display().c_str();
+  {
+    CFrame frame(CRect(0, 0, kitdemo::kWidth, kitdemo::kHeight), &parent, &editor);
+    auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
+    ASSERT_NE(x11, nullptr);
+    kitdemo::buildScene(frame, &listener);
+    pumpUntil(frame, [x11] { return x11->isExposed(); });
+    ASSERT_TRUE(x11->isExposed());
+    // The harness's fake clock times double clicks: presses a second apart are never one.
+    xtest.play(script, *x11, [&headless] { headless.services().ticks += 1000; });
+    frame.idle();
+
+    EXPECT_EQ(listener.summary(), headless.listener().summary());
+    EXPECT_TRUE(editor.gestures.balanced()) << editor.gestures.describeUnbalanced();
+    int differing = 0;
+    for (CCoord y = 0; y < kitdemo::kHeight; ++y)
+      for (CCoord x = 0; x < kitdemo::kWidth; ++x) differing += frame.getPixel(x, y) != headless.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    // The demo's swatch shows the submenu's choice, the text edit the typed text.
+    EXPECT_EQ(frame.getPixel(kitdemo::kSwatch.left + 5, kitdemo::kSwatch.top + 5), 0xFFFF00FFu);
+    const std::vector<uint32_t> shot =
+        testsupport::windowPixels(server.display(), x11->windowId(), kitdemo::kWidth, kitdemo::kHeight);
+    ASSERT_EQ(shot.size(), std::size_t(kitdemo::kWidth) * kitdemo::kHeight);
+    differing = 0;
+    for (CCoord y = 0; y < kitdemo::kHeight; ++y)
+      for (CCoord x = 0; x < kitdemo::kWidth; ++x)
+        differing += shot[std::size_t(y) * kitdemo::kWidth + x] != (headless.pixel(x, y) | 0xFF000000u);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+TEST(GuiX11, TheSystemFileChooserDrawsItsPromptAndWaitsInANestedLoopForTheServersInput) {
+  if (!PrivateXServer::available()) GTEST_SKIP() << "Xvfb is not installed";
+  PrivateXServer server;
+  ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
+  testsupport::XTestInput xtest(server.display());
+  if (!xtest.valid()) GTEST_SKIP() << "the X server has no XTest extension";
+  ScopedFileChooser system(nullptr);  // the system's chooser, as an editor in a real window has it
+  PlatformParent parent;
+  parent.kind = PlatformParent::kX11;
+  parent.x11Display = server.display().c_str();
+  CFrame frame(CRect(0, 0, 300, 200), &parent, nullptr);
+  auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
+  ASSERT_NE(x11, nullptr);
+  pumpUntil(frame, [x11] { return x11->isExposed(); });
+  const FilePromptLayout layout = filePromptLayout(CRect(0, 0, 300, 200));
+  const unsigned long id = x11->windowId();
+  std::atomic<bool> seen{false};
+  // Another thread plays the user: it waits for the prompt on the screen, then types through the server.
+  std::thread user([&] {
+    for (int i = 0; i < 500 && !seen; ++i) {
+      const std::vector<uint32_t> shot = testsupport::windowPixels(server.display(), id, 300, 200);
+      seen = shot.size() == 300u * 200u &&
+             shot[std::size_t(layout.box.bottom - 3) * 300 + std::size_t(layout.box.left + 3)] == 0xFFE6E6E6u;
+      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<testsupport::InputStep> steps = {
+        testsupport::moveTo(layout.box.left + 3, layout.box.top + 3, 0),
+        testsupport::keyStroke(0, kVKeyHome)};
+    for (const testsupport::InputStep& s : testsupport::typing("/x/")) steps.push_back(s);
+    steps.push_back(testsupport::keyStroke(0, kVKeyReturn));
+    xtest.play(steps, id);
+  });
+  CFileSelect request;
+  request.command = kFileLoad;
+  request.title = "Select preset file";
+  request.initialPath = "start";
+  const int32_t result = CFileSelector(&frame).run(&request);
+  user.join();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(request.returnPath, "/x/start");
+  EXPECT_EQ(frame.getModalView(), nullptr);
+  EXPECT_EQ(frame.getFocusView(), nullptr);
 }

@@ -1,8 +1,24 @@
 #include "KitHarness.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
+
+#include "platform/gui/KitFont.h"
+
+// Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using namespace VSTGUI;
 
@@ -81,6 +97,7 @@ std::string RecordingListener::summary() const {
 
 KitHarness::KitHarness(CCoord width, CCoord height)
     : scopedServices_(&services_),
+      scopedFiles_(&files_),
       editor_(std::make_unique<RecordingEditor>()),
       ownedFrame_(std::make_unique<CFrame>(CRect(0, 0, width, height), nullptr, editor_.get())),
       frame_(ownedFrame_.get()),
@@ -89,8 +106,20 @@ KitHarness::KitHarness(CCoord width, CCoord height)
 }
 
 KitHarness::KitHarness(CFrame& frame)
-    : scopedServices_(&services_), frame_(&frame), window_(HeadlessWindow::of(&frame)) {
+    : scopedServices_(&services_),
+      scopedFiles_(&files_),
+      frame_(&frame),
+      window_(HeadlessWindow::of(&frame)) {
   EXPECT_NE(window_, nullptr) << "the kit harness drives headless frames only";
+}
+
+KitHarness::KitHarness(NoFrame)
+    : scopedServices_(&services_), scopedFiles_(&files_), frame_(nullptr), window_(nullptr) {}
+
+void KitHarness::drive(CFrame* frame) {
+  frame_ = frame;
+  window_ = frame != nullptr ? HeadlessWindow::of(frame) : nullptr;
+  EXPECT_TRUE(frame == nullptr || window_ != nullptr) << "the kit harness drives headless frames only";
 }
 
 KitHarness::~KitHarness() {
@@ -142,6 +171,9 @@ void KitHarness::play(const std::vector<InputStep>& steps) {
       case InputStep::kWheel:
         wheel(s.x, s.y, s.distance, s.buttons);
         break;
+      case InputStep::kKey:
+        key(s.key);
+        break;
     }
   }
 }
@@ -160,8 +192,53 @@ int32_t KitHarness::key(int32_t character, uint8_t virt, uint8_t modifier) {
   return key(code);
 }
 
+void KitHarness::type(const std::string& utf8) { play(typing(utf8)); }
+
+void KitHarness::typeThenReturn(const std::string& utf8) {
+  type(utf8);
+  key(0, kVKeyReturn);
+}
+
+void KitHarness::typeThenClick(const std::string& utf8, CCoord x, CCoord y) {
+  type(utf8);
+  click(x, y);
+}
+
+COptionMenuPopup* KitHarness::popup() {
+  return frame_ != nullptr ? dynamic_cast<COptionMenuPopup*>(frame_->getModalView()) : nullptr;
+}
+
+bool KitHarness::choose(const std::vector<int32_t>& path) {
+  COptionMenuPopup* open = popup();
+  return open != nullptr && open->choose(path);
+}
+
+bool KitHarness::cancelMenu() {
+  COptionMenuPopup* open = popup();
+  if (open == nullptr) return false;
+  open->cancel();
+  return true;
+}
+
+int KitHarness::answerMenus() {
+  int applied = 0;
+  while (!menuScript_.empty() && popup() != nullptr) {
+    const std::vector<int32_t> path = menuScript_.front();
+    menuScript_.erase(menuScript_.begin());
+    if (path.empty())
+      cancelMenu();
+    else
+      EXPECT_TRUE(choose(path)) << "the scripted menu path leads to nothing that can be chosen";
+    ++applied;
+  }
+  return applied;
+}
+
 void KitHarness::pump(int times) {
-  for (int i = 0; i < times; ++i) window_->idle();
+  for (int i = 0; i < times; ++i) {
+    answerMenus();
+    if (window_ != nullptr) window_->idle();
+  }
 }
 
 uint32_t KitHarness::pixel(CCoord x, CCoord y) { return frame_->getPixel(x, y); }
@@ -204,6 +281,216 @@ void KitHarness::clearRecords() {
     editor_->calls.clear();
     editor_->gestures.clear();
     editor_->idleCalls = 0;
+  }
+}
+
+std::vector<InputStep> typing(const std::string& utf8) {
+  std::vector<InputStep> steps;
+  for (const char* p = utf8.c_str(); *p != '\0';) {
+    const uint32_t cp = KitFont::decodeUtf8(p);
+    steps.push_back(cp == ' ' ? keyStroke(0, kVKeySpace) : keyStroke(static_cast<int32_t>(cp)));
+  }
+  return steps;
+}
+
+namespace {
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+}  // namespace
+
+bool PrivateXServer::available() { return std::filesystem::exists(kXvfb); }
+
+PrivateXServer::PrivateXServer() {
+  if (!available()) return;
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    const std::string fd = std::to_string(fds[1]);
+    execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+          "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  pid_ = pid;
+  std::string number;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return;
+  const std::string name = ":" + number;
+  for (int tries = 0; tries < 100; ++tries) {
+    if (Display* d = XOpenDisplay(name.c_str())) {
+      XCloseDisplay(d);
+      display_ = name;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+PrivateXServer::~PrivateXServer() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  for (int tries = 0; tries < 200; ++tries) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::vector<uint32_t> windowPixels(const std::string& display, unsigned long window, int width, int height) {
+  std::vector<uint32_t> out;
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return out;
+  XSync(d, False);
+  if (XImage* image = XGetImage(d, window, 0, 0, width, height, AllPlanes, ZPixmap)) {
+    out.reserve(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) out.push_back(0xFF000000u | (XGetPixel(image, x, y) & 0xFFFFFFu));
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return out;
+}
+
+namespace {
+
+KeySym keySymOf(const CKeyCode& key) {
+  switch (key.virt) {
+    case kVKeyBack:
+      return XK_BackSpace;
+    case kVKeyTab:
+      return XK_Tab;
+    case kVKeyReturn:
+      return XK_Return;
+    case kVKeyEscape:
+      return XK_Escape;
+    case kVKeySpace:
+      return XK_space;
+    case kVKeyEnd:
+      return XK_End;
+    case kVKeyHome:
+      return XK_Home;
+    case kVKeyLeft:
+      return XK_Left;
+    case kVKeyUp:
+      return XK_Up;
+    case kVKeyRight:
+      return XK_Right;
+    case kVKeyDown:
+      return XK_Down;
+    case kVKeyEnter:
+      return XK_KP_Enter;
+    case kVKeyDelete:
+      return XK_Delete;
+    default:
+      // Latin-1 characters are their own key symbols.
+      return key.character >= 0x20 && key.character < 0x100 ? static_cast<KeySym>(key.character) : NoSymbol;
+  }
+}
+
+}  // namespace
+
+XTestInput::XTestInput(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return;
+  display_ = d;
+  int event = 0, error = 0, major = 0, minor = 0;
+  valid_ = XTestQueryExtension(d, &event, &error, &major, &minor);
+}
+
+XTestInput::~XTestInput() {
+  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+void XTestInput::play(const std::vector<InputStep>& steps, X11Window& window,
+                      const std::function<void()>& afterEach) {
+  // Once the server has made a step's events, the window's own round trip brings them all in.
+  play(steps, window.windowId(), [&] {
+    window.syncEvents();
+    if (afterEach) afterEach();
+  });
+}
+
+void XTestInput::play(const std::vector<InputStep>& steps, unsigned long windowId,
+                      const std::function<void()>& afterEach) {
+  if (!valid_) return;
+  auto* d = static_cast<Display*>(display_);
+  const Window root = DefaultRootWindow(d);
+  auto moveTo = [&](CCoord x, CCoord y) {
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, windowId, root, x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+  };
+  auto buttonOf = [](CButtonState b) -> unsigned { return b & kRButton ? 3 : b & kMButton ? 2 : 1; };
+  auto modifiers = [&](CButtonState b, bool press) {
+    const KeySym keys[] = {XK_Shift_L, XK_Control_L, XK_Alt_L};
+    const CButtonState bits[] = {kShift, kControl, kAlt};
+    for (int i = 0; i < 3; ++i)
+      if (b & bits[i]) XTestFakeKeyEvent(d, XKeysymToKeycode(d, keys[i]), press, CurrentTime);
+  };
+  for (const InputStep& s : steps) {
+    switch (s.kind) {
+      case InputStep::kMove:
+        moveTo(s.x, s.y);
+        break;
+      case InputStep::kDown:
+      case InputStep::kUp:
+        moveTo(s.x, s.y);
+        if (s.kind == InputStep::kDown) modifiers(s.buttons, true);
+        XTestFakeButtonEvent(d, buttonOf(s.buttons), s.kind == InputStep::kDown, CurrentTime);
+        if (s.kind == InputStep::kUp) modifiers(s.buttons, false);
+        break;
+      case InputStep::kWheel: {
+        moveTo(s.x, s.y);
+        const unsigned button = s.distance > 0 ? 4 : 5;
+        for (int i = 0; i < static_cast<int>(std::lround(std::fabs(s.distance))); ++i) {
+          XTestFakeButtonEvent(d, button, True, CurrentTime);
+          XTestFakeButtonEvent(d, button, False, CurrentTime);
+        }
+        break;
+      }
+      case InputStep::kKey: {
+        const KeySym sym = keySymOf(s.key);
+        const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(d, sym) : 0;
+        if (code == 0) break;
+        // A character on the shifted level of its key needs Shift held.
+        const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
+        const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+        if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        if (shifted) XTestFakeKeyEvent(d, shift, False, CurrentTime);
+        break;
+      }
+    }
+    XSync(d, False);
+    if (afterEach) afterEach();
+  }
+}
+
+void checkSequences(const std::vector<MouseSequence>& table,
+                    const std::function<CControl*(CControlListener&)>& make, CCoord width, CCoord height,
+                    int32_t knobMode) {
+  for (const MouseSequence& s : table) {
+    KitHarness kit(width, height);
+    kit.editor()->knobMode = knobMode;
+    CControl* control = kit.add(make(kit.listener()));
+    control->setValue(s.start);
+    kit.play(s.steps);
+    EXPECT_FLOAT_EQ(control->getValue(), s.value) << s.what;
+    EXPECT_EQ(kit.listener().summary(), s.log) << s.what;
+    EXPECT_TRUE(kit.gesturesBalanced()) << s.what;
   }
 }
 

@@ -3,6 +3,9 @@
 // interface, a recording control listener, a gesture balance check that names what is still open, input in
 // frame coordinates (mouse with the kit's button and modifier bits, wheel, keys), idle pumping, pixels and
 // PNG snapshots under $HALVORSTINE_TEST_TMP, and fake platform services (cursor, clock) for its lifetime.
+// It types text (then Return or a click elsewhere), answers pop-up menus (directly or from a script),
+// answers file selectors from a script, and, for tests of the real window back end, starts a private
+// Xvfb server and plays the same input scripts through the server with XTest.
 //
 // Views are mounted with add(); the frame owns them. The listener is handed to the controls a test makes
 // (listener()); the editor interface is the frame's, so every control's beginEdit / endEdit reaches it.
@@ -23,9 +26,12 @@
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CControl.h"
 #include "platform/gui/CFrame.h"
+#include "platform/gui/COptionMenu.h"
+#include "platform/gui/FileChooser.h"
 #include "platform/gui/HeadlessWindow.h"
 #include "platform/gui/PlatformServices.h"
 #include "platform/gui/VSTGUIEditorInterface.h"
+#include "platform/gui/X11Window.h"
 
 namespace testsupport {
 
@@ -97,14 +103,16 @@ class RecordingListener : public VSTGUI::CControlListener {
   std::function<void(VSTGUI::CControl*)> onChanged;
 };
 
-// One step of a scripted mouse sequence, in frame coordinates (see KitHarness::play).
+// One step of a scripted input sequence, in frame coordinates (see KitHarness::play); a key step is a
+// press and release of `key`.
 struct InputStep {
-  enum Kind { kDown, kMove, kUp, kWheel };
+  enum Kind { kDown, kMove, kUp, kWheel, kKey };
   Kind kind;
   VSTGUI::CCoord x;
   VSTGUI::CCoord y;
   VSTGUI::CButtonState buttons;
   float distance;
+  VSTGUI::CKeyCode key{};
 };
 inline InputStep press(VSTGUI::CCoord x, VSTGUI::CCoord y, VSTGUI::CButtonState b = VSTGUI::kLButton) {
   return {InputStep::kDown, x, y, b, 0.f};
@@ -118,6 +126,15 @@ inline InputStep release(VSTGUI::CCoord x, VSTGUI::CCoord y, VSTGUI::CButtonStat
 inline InputStep turn(VSTGUI::CCoord x, VSTGUI::CCoord y, float distance, VSTGUI::CButtonState b = 0) {
   return {InputStep::kWheel, x, y, b, distance};
 }
+inline InputStep keyStroke(int32_t character, uint8_t virt = 0, uint8_t modifier = 0) {
+  InputStep step{InputStep::kKey, 0, 0, 0, 0.f};
+  step.key.character = character;
+  step.key.virt = virt;
+  step.key.modifier = modifier;
+  return step;
+}
+// The key steps that type a UTF-8 text, one character each.
+std::vector<InputStep> typing(const std::string& utf8);
 
 class KitHarness {
  public:
@@ -125,9 +142,18 @@ class KitHarness {
   explicit KitHarness(VSTGUI::CCoord width = 200, VSTGUI::CCoord height = 200);
   // Drives a headless frame made elsewhere (not owned); no recording editor.
   explicit KitHarness(VSTGUI::CFrame& frame);
+  // Drives no frame until drive() names one (the editor harness, whose frames come and go with its
+  // editors); input and pixels need a frame.
+  struct NoFrame {};
+  explicit KitHarness(NoFrame);
   ~KitHarness();
   KitHarness(const KitHarness&) = delete;
   KitHarness& operator=(const KitHarness&) = delete;
+
+  // Drives another headless frame made elsewhere (not owned), or none. A frame of the harness's own stays
+  // where it is and goes with the harness.
+  void drive(VSTGUI::CFrame* frame);
+  bool hasFrame() const { return frame_ != nullptr; }
 
   VSTGUI::CFrame& frame() { return *frame_; }
   VSTGUI::HeadlessWindow& window() { return *window_; }
@@ -160,7 +186,27 @@ class KitHarness {
   // A key press and its release; answers what the press returned (1 taken, -1 not).
   int32_t key(const VSTGUI::CKeyCode& code);
   int32_t key(int32_t character, uint8_t virt = 0, uint8_t modifier = 0);
-  // Runs the frame's idle (pending input, redraws) `times` times.
+  // Types a UTF-8 text into the focus view, one key per character.
+  void type(const std::string& utf8);
+  // Types, then ends the entry with Return, or with a click at a point elsewhere.
+  void typeThenReturn(const std::string& utf8);
+  void typeThenClick(const std::string& utf8, VSTGUI::CCoord x, VSTGUI::CCoord y);
+
+  // The open pop-up menu (the frame's modal view when it is one), else null.
+  VSTGUI::COptionMenuPopup* popup();
+  // Chooses in the open pop-up by entry path (indexes from its root menu); false when none is open or
+  // the path leads to nothing that can be chosen.
+  bool choose(const std::vector<int32_t>& path);
+  bool cancelMenu();
+  // Scripted pop-up answers: each open pop-up met by pump() (or answerMenus) takes the next one, a path
+  // to choose or, empty, a cancel. Answers the number applied.
+  void scriptMenu(const std::vector<int32_t>& path) { menuScript_.push_back(path); }
+  int answerMenus();
+  // Scripted file answers for every CFileSelector run while the harness lives (a path, or a cancel);
+  // the requests are recorded there.
+  VSTGUI::FakeFileChooser& files() { return files_; }
+
+  // Runs the frame's idle (pending input, redraws) `times` times, answering scripted menus first.
   void pump(int times = 1);
 
   // Pixels of the frame's surface as 0xAARRGGBB, as drawn so far (pump() first to draw what changed).
@@ -180,6 +226,9 @@ class KitHarness {
  private:
   VSTGUI::FakePlatformServices services_;
   VSTGUI::ScopedPlatformServices scopedServices_;
+  VSTGUI::FakeFileChooser files_;
+  VSTGUI::ScopedFileChooser scopedFiles_;
+  std::vector<std::vector<int32_t>> menuScript_;
   // The editor and the listener outlive the frame: views still report while the frame takes them down.
   std::unique_ptr<RecordingEditor> editor_;
   RecordingListener listener_;
@@ -187,6 +236,69 @@ class KitHarness {
   VSTGUI::CFrame* frame_;
   VSTGUI::HeadlessWindow* window_;
 };
+
+// A private Xvfb server for tests of the real window back end. It starts on a free display number (the
+// server picks it with -displayfd and tells us which, so tests running side by side never share one)
+// and stops with the object. display() is empty when it could not start; available() says whether Xvfb is
+// installed at all.
+class PrivateXServer {
+ public:
+  PrivateXServer();
+  ~PrivateXServer();
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+  const std::string& display() const { return display_; }
+  static bool available();
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+};
+
+// A window's pixels as 0xAARRGGBB with alpha 255, row by row, read through a connection of its own (empty
+// when they cannot be read).
+std::vector<uint32_t> windowPixels(const std::string& display, unsigned long window, int width, int height);
+
+// Input made by the X server itself through the XTest extension: pointer motion, buttons, wheel and keys
+// reach the window exactly as a user's would. play() runs an input script against a frame's X11 window,
+// moving the pointer to each step's point first and waiting after each step until the window has handled
+// what it caused; `afterEach` runs between steps (a test advances its clock there, say).
+class XTestInput {
+ public:
+  explicit XTestInput(const std::string& display);
+  ~XTestInput();
+  XTestInput(const XTestInput&) = delete;
+  XTestInput& operator=(const XTestInput&) = delete;
+  // The connection is open and the server has the XTest extension.
+  bool valid() const { return valid_; }
+  void play(const std::vector<InputStep>& steps, VSTGUI::X11Window& window,
+            const std::function<void()>& afterEach = {});
+  // The same without touching the window's side: the steps only reach the server (for a thread of its own
+  // that types into a window whose user-interface thread is busy in a nested loop).
+  void play(const std::vector<InputStep>& steps, unsigned long windowId,
+            const std::function<void()>& afterEach = {});
+
+ private:
+  void* display_ = nullptr;  // the Xlib connection
+  bool valid_ = false;
+};
+
+// One row of a control's table of mouse sequences: the value the control starts from, the input, and
+// the value and listener log (RecordingListener::summary) it must end with.
+struct MouseSequence {
+  const char* what;
+  float start;
+  std::vector<InputStep> steps;
+  float value;
+  std::string log;
+};
+
+// Plays each sequence on a fresh harness (width x height, the editor in `knobMode`) holding one control
+// made by `make` with the harness's listener; checks the value, the log and that every gesture closed.
+void checkSequences(const std::vector<MouseSequence>& table,
+                    const std::function<VSTGUI::CControl*(VSTGUI::CControlListener&)>& make,
+                    VSTGUI::CCoord width = 200, VSTGUI::CCoord height = 300,
+                    int32_t knobMode = VSTGUI::kLinearMode);
 
 // The folder tests write their files to ($HALVORSTINE_TEST_TMP, else the system's temporary folder).
 std::filesystem::path testTmpDir();

@@ -2,6 +2,8 @@
 
 #include "platform/gui/CControl.h"
 #include "platform/gui/CDrawContext.h"
+#include "platform/gui/COptionMenu.h"
+#include "platform/gui/CTextEdit.h"
 
 namespace kitdemo {
 
@@ -131,6 +133,45 @@ class DemoVeil : public CView {
   }
 };
 
+// The colour chosen in the menu. It is also the demo's listener: it repaints on a menu choice and passes
+// every report on to the observer.
+class DemoSwatch : public CView, public CControlListener {
+ public:
+  DemoSwatch(const CRect& r, CControlListener* observer) : CView(r), observer_(observer) {}
+  void draw(CDrawContext* context) override {
+    context->setFillColor(colour_);
+    context->setFrameColor(kWhiteCColor);
+    context->drawRect(size, kDrawFilledAndStroked);
+    setDirty(false);
+  }
+  void valueChanged(CControl* control) override {
+    const int32_t index = static_cast<int32_t>(control->getValue());
+    // Ticks are the owner's to move: the chosen entry alone is ticked in its menu.
+    if (auto* menu = dynamic_cast<COptionMenu*>(control)) menu->checkEntryAlone(index);
+    if (control->getTag() == kMenuTag && index >= 0 && index < 2)
+      setColour(index == 0 ? kRedCColor : kGreenCColor);
+    if (control->getTag() == kMoreTag && index >= 0 && index < 3) {
+      const CColor more[] = {kCyanCColor, kMagentaCColor, kYellowCColor};
+      setColour(more[index]);
+    }
+    if (observer_ != nullptr) observer_->valueChanged(control);
+  }
+  void controlBeginEdit(CControl* control) override {
+    if (observer_ != nullptr) observer_->controlBeginEdit(control);
+  }
+  void controlEndEdit(CControl* control) override {
+    if (observer_ != nullptr) observer_->controlEndEdit(control);
+  }
+
+ private:
+  void setColour(const CColor& c) {
+    colour_ = c;
+    setDirty(true);
+  }
+  CColor colour_ = kRedCColor;
+  CControlListener* observer_;
+};
+
 CRect inPanel(const CRect& r) {
   CRect local = r;
   local.offset(-kPanel.left, -kPanel.top);
@@ -139,20 +180,41 @@ CRect inPanel(const CRect& r) {
 
 }  // namespace
 
-void buildScene(CFrame& frame) {
+void buildScene(CFrame& frame, CControlListener* observer) {
   frame.setBackgroundColor(kBlackCColor);
   auto* panel = new CViewContainer(kPanel, &frame);
   panel->setBackgroundColor(kPanelColour);
   frame.addView(panel);
-  auto* slider = new DemoSlider(inPanel(kSlider), nullptr, 1);
+  // First in the panel, so that it is the last to go when the panel empties: the controls report to it.
+  auto* swatch = new DemoSwatch(inPanel(kSwatch), observer);
+  panel->addView(swatch);
+  auto* slider = new DemoSlider(inPanel(kSlider), swatch, kSliderTag);
   slider->setValue(0.5f);
   slider->setDefaultValue(0.5f);
   slider->setWheelInc(0.05f);
   panel->addView(slider);
-  panel->addView(new DemoToggle(inPanel(kToggle), nullptr, 2));
+  panel->addView(new DemoToggle(inPanel(kToggle), swatch, kToggleTag));
   panel->addView(new DemoLabel(inPanel(kLabel), "Halvorstine kit: drag, click, wheel"));
   panel->addView(new DemoTriangle(inPanel(kTriangle)));
   panel->addView(new DemoVeil(inPanel(kVeil)));
+
+  auto* menu = new COptionMenu(inPanel(kMenu), swatch, kMenuTag, nullptr, nullptr, kCheckStyle);
+  menu->addEntry("Red");
+  menu->addEntry("Green");
+  menu->addSeparator();
+  auto* more = new COptionMenu(CRect(), swatch, kMoreTag, nullptr, nullptr, kCheckStyle);
+  more->addEntry("Cyan");
+  more->addEntry("Magenta");
+  more->addEntry("Yellow");
+  menu->addEntry(more, "More");
+  more->forget();  // the menu keeps its own reference
+  menu->setValue(0.f);
+  menu->checkEntry(0, true);
+  menu->setBackColor(MakeCColor(230, 230, 230));
+  panel->addView(menu);
+
+  auto* text = new CTextEdit(inPanel(kTextEdit), swatch, kTextTag, "Edit me");
+  panel->addView(text);
 }
 
 }  // namespace kitdemo

@@ -1,0 +1,2 @@
+# The independent reader the built tree is compared with (test-only).
+target_link_libraries(${program} PRIVATE EXPAT::EXPAT)
