@@ -51,6 +51,49 @@ void forLineSpans(int position, int n, F&& f) {
   }
 }
 
+// What follows the bank for one or two channels with meters after the equaliser and no select sum,
+// in one pass: each sample is read once and goes to its analyser ring, its channel meter, the mid/side
+// decode, its master meter, the clip check and the output. The four meter chains are independent, so
+// they advance side by side; every value is the one the separate passes compute.
+template <typename T, int C, bool kDecode>
+void finishAfterBank(double* const* work, double* const* rings, std::uint32_t position, T* const* out, int n,
+                     double* channelLevels, double* masterLevels, double attack, double release,
+                     double clipThreshold, bool& over) {
+  double cl[C], ml[C];
+  for (int c = 0; c < C; ++c) {
+    cl[c] = channelLevels[c];
+    ml[c] = masterLevels[c];
+  }
+  bool o = false;
+  for (int k = 0; k < n; ++k) {
+    double a[C], b[C];
+    for (int c = 0; c < C; ++c) a[c] = work[c][k];
+    const std::uint32_t slot = (position + static_cast<std::uint32_t>(k)) & kRingMask;
+    for (int c = 0; c < C; ++c) {
+      storeRing(rings[c] + slot, a[c]);
+      const double d = std::fabs(a[c]) - cl[c];
+      cl[c] += (d > 0.0 ? attack : release) * d;
+    }
+    if constexpr (kDecode) {
+      b[0] = (a[0] + a[1]) * 0.5;
+      b[1] = (a[0] - a[1]) * 0.5;
+    } else {
+      for (int c = 0; c < C; ++c) b[c] = a[c];
+    }
+    for (int c = 0; c < C; ++c) {
+      const double d = std::fabs(b[c]) - ml[c];
+      ml[c] += (d > 0.0 ? attack : release) * d;
+      o |= std::fabs(b[c]) > clipThreshold;
+      out[c][k] = static_cast<T>(b[c]);
+    }
+  }
+  for (int c = 0; c < C; ++c) {
+    channelLevels[c] = cl[c];
+    masterLevels[c] = ml[c];
+  }
+  over = o;
+}
+
 template <typename T>
 void passThrough(T* const* inputs, T* const* outputs, int channels, int frames) {
   for (int c = 0; c < channels; ++c)
@@ -405,6 +448,28 @@ void BlockFrame::processPiece(Buffers& buffers, const BlockControls& controls, T
     }
   }
 
+  if (!controls.pre && controls.sumMask == 0 && channels <= 2) {
+    double* rings[2] = {buffers.postRing(0), channels > 1 ? buffers.postRing(1) : nullptr};
+    T* out[2] = {outputs[controls.map[0]] + offset,
+                 channels > 1 ? outputs[controls.map[1]] + offset : nullptr};
+    bool over = false;
+    if (channels == 1) {
+      finishAfterBank<T, 1, false>(work, rings, position, out, n, channelLevels.data(), masterLevels.data(),
+                                   controls.attack, controls.release, controls.clipThreshold, over);
+    } else if (controls.pairMask & 1) {
+      finishAfterBank<T, 2, true>(work, rings, position, out, n, channelLevels.data(), masterLevels.data(),
+                                  controls.attack, controls.release, controls.clipThreshold, over);
+    } else {
+      finishAfterBank<T, 2, false>(work, rings, position, out, n, channelLevels.data(), masterLevels.data(),
+                                   controls.attack, controls.release, controls.clipThreshold, over);
+    }
+    buffers.ringPosition.store((position + static_cast<std::uint32_t>(n)) & kRingMask,
+                               std::memory_order_release);
+    if (over && !clip_.load(std::memory_order_relaxed)) clip_.store(true, std::memory_order_relaxed);
+    storeMeterLevels(channelLevels.data(), masterLevels.data());
+    return;
+  }
+
   if (!controls.pre) followMeters(channelLevels.data(), work, channels, n, controls.attack, controls.release);
 
   for (int c = 0; c < channels; ++c)
@@ -455,6 +520,10 @@ void BlockFrame::processPiece(Buffers& buffers, const BlockControls& controls, T
     for (int k = 0; k < n; ++k) out[k] = static_cast<T>(w[k]);
   }
 
+  storeMeterLevels(channelLevels.data(), masterLevels.data());
+}
+
+void BlockFrame::storeMeterLevels(const double* channelLevels, const double* masterLevels) {
   for (int c = 0; c < kMaxChannels; ++c) {
     channelLevels_[c].store(flushMeterLevel(channelLevels[c]), std::memory_order_relaxed);
     masterLevels_[c].store(flushMeterLevel(masterLevels[c]), std::memory_order_relaxed);

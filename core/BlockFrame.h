@@ -129,6 +129,8 @@ class BlockFrame {
   void processPiece(Buffers& buffers, const BlockControls& controls, T* const* inputs, T* const* outputs,
                     int offset, int n);
   void applyGains(double* const* work, int channels, int n);
+  // The piece's meter levels, with values too small to show flushed to 0.
+  void storeMeterLevels(const double* channelLevels, const double* masterLevels);
   // Builds a new buffer set for the current sizes and swaps it in; the caller holds configLock_.
   void rebuild();
   // Returns once the audio thread is outside any block it entered before this call.

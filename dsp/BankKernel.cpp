@@ -4,6 +4,7 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include <cstdint>
+#include <utility>
 
 // The portable build: every x86-64 CPU (the wider vectors are lowered to SSE2 pairs), and any other
 // target GCC builds for.
@@ -72,7 +73,7 @@ void accumulateDifference(double* accumulator, const double* processed, const do
 
 #if defined(__x86_64__)
 namespace bank_avx2 {
-// Built in BankKernelAvx2.cpp, run only on CPUs that have AVX2: widths 4 and 8.
+// Built in BankKernelAvx2.cpp, run only on CPUs that have AVX2: every width.
 void runCascade(const KernelStage* stages, int count, double* buffer, int frames, int width, int lane0,
                 bool ramp);
 void accumulateDifference(double* accumulator, const double* processed, const double* input,
@@ -81,7 +82,7 @@ void runParallelBands(const KernelStage* stages, int count, const double* input,
                       int frames, int width, int lane0);
 }  // namespace bank_avx2
 namespace bank_avx512 {
-// Built in BankKernelAvx512.cpp, run only on CPUs that have AVX-512F: width 8.
+// Built in BankKernelAvx512.cpp, run only on CPUs that have AVX-512F: every width.
 void runCascade(const KernelStage* stages, int count, double* buffer, int frames, int width, int lane0,
                 bool ramp);
 void accumulateDifference(double* accumulator, const double* processed, const double* input,
@@ -101,47 +102,45 @@ void setBankIsaLimit(BankIsa limit) { setIsaLimit(IsaUser::kBank, limit); }
 namespace {
 enum Build { kPortableBuild, kAvx2Build, kAvx512Build };
 
-// The build that runs a call of this width under the limit in force.
-Build buildFor(int width) {
+// The build that runs a call under the limit in force: each build has a kernel for every width.
+Build buildInForce() {
 #ifdef HALVORSTINE_BANK_WIDE
   const BankIsa isa = bankIsaLimit();
-  if (width == 8 && isa >= BankIsa::kAvx512) return kAvx512Build;
-  if (width >= 4 && isa >= BankIsa::kAvx2) return kAvx2Build;
-#else
-  (void)width;
+  if (isa >= BankIsa::kAvx512) return kAvx512Build;
+  if (isa >= BankIsa::kAvx2) return kAvx2Build;
 #endif
   return kPortableBuild;
 }
 }  // namespace
 
 #ifdef HALVORSTINE_BANK_WIDE
-#define BANK_DISPATCH(width, call) \
-  switch (buildFor(width)) {       \
-    case kAvx512Build:             \
-      return bank_avx512::call;    \
-    case kAvx2Build:               \
-      return bank_avx2::call;      \
-    default:                       \
-      return bank_portable::call;  \
+#define BANK_DISPATCH(call)       \
+  switch (buildInForce()) {       \
+    case kAvx512Build:            \
+      return bank_avx512::call;   \
+    case kAvx2Build:              \
+      return bank_avx2::call;     \
+    default:                      \
+      return bank_portable::call; \
   }
 #else
-#define BANK_DISPATCH(width, call) return bank_portable::call;
+#define BANK_DISPATCH(call) return bank_portable::call;
 #endif
 
 void runCascade(const KernelStage* stages, int count, double* buffer, int frames, int width, int lane0,
                 bool ramp) {
   if (count <= 0 || frames <= 0) return;
-  BANK_DISPATCH(width, runCascade(stages, count, buffer, frames, width, lane0, ramp))
+  BANK_DISPATCH(runCascade(stages, count, buffer, frames, width, lane0, ramp))
 }
 
 void accumulateDifference(double* accumulator, const double* processed, const double* input,
                           const int64_t* mask, int frames, int width, int lane0) {
   if (frames <= 0) return;
-  BANK_DISPATCH(width, accumulateDifference(accumulator, processed, input, mask, frames, width, lane0))
+  BANK_DISPATCH(accumulateDifference(accumulator, processed, input, mask, frames, width, lane0))
 }
 
 void runParallelBands(const KernelStage* stages, int count, const double* input, double* accumulator,
                       int frames, int width, int lane0) {
   if (count <= 0 || frames <= 0) return;
-  BANK_DISPATCH(width, runParallelBands(stages, count, input, accumulator, frames, width, lane0))
+  BANK_DISPATCH(runParallelBands(stages, count, input, accumulator, frames, width, lane0))
 }

@@ -385,6 +385,84 @@ TEST(BlockFrameMeters, ResetClearsTheMeters) {
   EXPECT_EQ(rig.frame.getMasterMeter(1), 0.0f);
 }
 
+// After the bank, every channel count gives the values of the same steps taken one after another: the
+// rings and channel meters see the signal after the gains, the master meters, the clip check and the
+// outputs see it after the mid/side decode.
+TEST(BlockFrameMeters, MetersRingsClipAndOutputsFollowTheStepsInOrder) {
+  struct Case {
+    int channels;
+    std::int32_t pairs;
+    bool useDouble;
+    double clipThreshold;
+  };
+  const Case cases[] = {{1, 0, false, 0.55}, {2, 0, false, 0.55}, {2, 1, false, 0.55}, {2, 1, true, 5.0},
+                        {2, 1, true, 0.55},  {3, 1, true, 0.55},  {4, 3, false, 0.55}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels, pairs " << c.pairs
+                                    << (c.useDouble ? " double" : " float"));
+    Rig rig(c.channels);
+    rig.frame.setBallistics(1, 48000.0);
+    const MeterCoefficients k = meterCoefficients(1, 48000.0);
+    rig.frame.setMidSidePairMask(c.pairs);
+    rig.frame.setClipThreshold(c.clipThreshold);
+    std::vector<double> gains;
+    for (int ch = 0; ch < c.channels; ++ch) gains.push_back(0.6 + 0.35 * ch);
+    rig.setGains(gains);
+    constexpr int kLength = 700;
+    const Signal in = noise(c.channels, kLength, 5);
+    const Signal out = c.useDouble ? processStream<double>(rig.frame, in, {kLength})
+                                   : processStream<float>(rig.frame, in, {kLength});
+    // The steps by hand: encode, gains, then decode.
+    Signal after(in.size()), decoded;
+    for (int ch = 0; ch < c.channels; ++ch) {
+      for (int t = 0; t < kLength; ++t) {
+        double x = in[ch][t];
+        if (c.useDouble == false) x = static_cast<float>(x);
+        after[ch].push_back(x);
+      }
+    }
+    for (int p = 0; 2 * p + 1 < c.channels; ++p) {
+      if (!(c.pairs & (1 << p))) continue;
+      for (int t = 0; t < kLength; ++t) {
+        const double l = after[2 * p][t], r = after[2 * p + 1][t];
+        after[2 * p][t] = l + r;
+        after[2 * p + 1][t] = l - r;
+      }
+    }
+    for (int ch = 0; ch < c.channels; ++ch)
+      for (double& x : after[ch]) x *= gains[ch];
+    decoded = after;
+    for (int p = 0; 2 * p + 1 < c.channels; ++p) {
+      if (!(c.pairs & (1 << p))) continue;
+      for (int t = 0; t < kLength; ++t) {
+        const double m = after[2 * p][t], s = after[2 * p + 1][t];
+        decoded[2 * p][t] = (m + s) * 0.5;
+        decoded[2 * p + 1][t] = (m - s) * 0.5;
+      }
+    }
+    bool over = false;
+    for (int ch = 0; ch < c.channels; ++ch) {
+      double channelLevel = 0.0, masterLevel = 0.0;
+      const double* a = after[ch].data();
+      const double* b = decoded[ch].data();
+      followMeters(&channelLevel, &a, 1, kLength, k.attack, k.release);
+      followMeters(&masterLevel, &b, 1, kLength, k.attack, k.release);
+      EXPECT_EQ(rig.frame.getChannelMeter(ch), static_cast<float>(flushMeterLevel(channelLevel))) << ch;
+      EXPECT_EQ(rig.frame.getMasterMeter(ch), static_cast<float>(flushMeterLevel(masterLevel))) << ch;
+      std::vector<double> ring(kLength);
+      rig.frame.getAnalyserSamples(ring.data(), kLength, ch);
+      EXPECT_TRUE(ring == after[ch]) << ch;
+      for (int t = 0; t < kLength; ++t) {
+        over |= std::fabs(b[t]) > c.clipThreshold;
+        const double expected = c.useDouble ? b[t] : static_cast<double>(static_cast<float>(b[t]));
+        ASSERT_EQ(out[ch][t], expected) << ch << " " << t;
+      }
+    }
+    EXPECT_EQ(over, c.clipThreshold < 1.0);  // the low thresholds are meant to be crossed
+    EXPECT_EQ(rig.frame.getClipFlag(), over);
+  }
+}
+
 // ---- Clip ----------------------------------------------------------------------------------------------
 
 TEST(BlockFrameClip, TheFlagLatchesOnASampleStrictlyAboveTheThreshold) {

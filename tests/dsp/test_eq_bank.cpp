@@ -465,7 +465,7 @@ TEST(EQBankProcess, SectionCountChangesDoNotClick) {
 }
 
 // Every vector width the CPU offers gives the one-lane results to the bit: settled and ramping bands,
-// lanes that skip a band, both branches.
+// lanes that skip a band, both branches, long and very short blocks.
 TEST(EQBankProcess, VectorPathsEqualTheScalarReference) {
   const BankIsa available = bankIsaAvailable();
   for (int channels : {1, 2, 3, 4, 5, 8}) {
@@ -493,6 +493,12 @@ TEST(EQBankProcess, VectorPathsEqualTheScalarReference) {
         Signal more = randomSignal(channels, 3000, 13);
         run(*bank, more, 256);
         for (int c = 0; c < channels; ++c) x[c].insert(x[c].end(), more[c].begin(), more[c].end());
+        // Blocks shorter than the kernels' wavefronts are deep, ramping and settled.
+        bank->setBandGain(-5.0f, 9, -1);
+        bank->setMode(0);
+        Signal tail = randomSignal(channels, 1500, 14);
+        run(*bank, tail, 7);
+        for (int c = 0; c < channels; ++c) x[c].insert(x[c].end(), tail[c].begin(), tail[c].end());
         if (isa == 0) {
           reference = x;
           continue;

@@ -355,12 +355,18 @@ int renderCommand(const std::vector<std::string>& words) {
       if (n <= 0) break;
       std::fill(interleaved.begin(), interleaved.end(), 0.0f);
     }
-    for (int64_t i = 0; i < n; ++i)
-      for (int c = 0; c < channels; ++c) {
-        const float x = interleaved[static_cast<std::size_t>(i * channels + order[c])];
-        buffers[c][i] = x;
-        peakIn[order[c]] = std::max(peakIn[order[c]], std::abs(x));
+    // A channel at a time, its peak held in a register: the file's frames are read with a stride.
+    for (int c = 0; c < channels; ++c) {
+      const float* from = interleaved.data() + order[c];
+      float* to = buffers[c].data();
+      float peak = peakIn[order[c]];
+      for (int64_t i = 0; i < n; ++i) {
+        const float x = from[i * channels];
+        to[i] = x;
+        peak = std::max(peak, std::abs(x));
       }
+      peakIn[order[c]] = peak;
+    }
     for (; nextNote < notes.size() && notes[nextNote].sample < position + n; ++nextNote) {
       AAX_CMidiPacket packet;
       packet.timestamp = static_cast<uint32_t>(notes[nextNote].sample - position);
@@ -373,12 +379,17 @@ int renderCommand(const std::vector<std::string>& words) {
     instance->render(pointers.data(), pointers.data(), static_cast<int32_t>(n));
     const int64_t skip = std::min(toDrop, n);
     toDrop -= skip;
-    for (int64_t i = skip; i < n; ++i)
-      for (int c = 0; c < channels; ++c) {
-        const float y = buffers[c][i];
-        interleaved[static_cast<std::size_t>((i - skip) * channels + order[c])] = y;
-        peakOut[order[c]] = std::max(peakOut[order[c]], std::abs(y));
+    for (int c = 0; c < channels; ++c) {
+      const float* from = buffers[c].data();
+      float* to = interleaved.data() + order[c];
+      float peak = peakOut[order[c]];
+      for (int64_t i = skip; i < n; ++i) {
+        const float y = from[i];
+        to[(i - skip) * channels] = y;
+        peak = std::max(peak, std::abs(y));
       }
+      peakOut[order[c]] = peak;
+    }
     if (!inputEnded) position += n;
     if (n > skip) writer.write(interleaved.data(), n - skip);
     written += n - skip;
