@@ -1,8 +1,13 @@
 #include "platform/gui/HeadlessWindow.h"
 
 #include "platform/gui/CBitmap.h"
+#include "platform/gui/HeadlessDesktop.h"
 
 namespace VSTGUI {
+
+HeadlessWindow::HeadlessWindow(CFrame* frame) : frame_(frame), handle_(HeadlessDesktop::newHandle()) {}
+
+HeadlessWindow::~HeadlessWindow() { HeadlessDesktop::windowGone(handle_); }
 
 HeadlessWindow* HeadlessWindow::of(CFrame* frame) {
   return frame != nullptr ? dynamic_cast<HeadlessWindow*>(frame->getPlatformWindow()) : nullptr;

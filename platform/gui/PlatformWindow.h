@@ -1,6 +1,7 @@
 #pragma once
 // The small interface between a frame and the window that shows it. The frame draws into its own BGRA
 // surface; a back end shows parts of that surface and feeds the frame's platform entry points with input.
+#include <cstdint>
 #include <memory>
 
 #include "platform/gui/GuiTypes.h"
@@ -8,6 +9,10 @@
 namespace VSTGUI {
 
 class CFrame;
+
+// A window of the window system (an X window id, a headless window's number on its test desktop); 0 is
+// no window.
+using WindowHandle = uintptr_t;
 
 // What a frame is opened on (the "system window" handed to the frame's constructor). A null parent means
 // a headless frame.
@@ -33,6 +38,9 @@ class PlatformWindow {
   // Waits up to `timeoutMs` for input (nested loops of the kit's own prompts); false when no more input
   // can come (nothing queued on a headless back end, a closed window).
   virtual bool waitForEvents(int32_t timeoutMs) = 0;
+  // The window as the window system names it, and where its top-left corner is on the screen.
+  virtual WindowHandle handle() const { return 0; }
+  virtual CPoint screenOrigin() const { return CPoint(); }
 };
 
 // Opens the back end a parent asks for; a window system that cannot be reached gives a headless back end.

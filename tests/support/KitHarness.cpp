@@ -113,6 +113,15 @@ KitHarness::KitHarness(CFrame& frame)
   EXPECT_NE(window_, nullptr) << "the kit harness drives headless frames only";
 }
 
+KitHarness::KitHarness(NoFrame)
+    : scopedServices_(&services_), scopedFiles_(&files_), frame_(nullptr), window_(nullptr) {}
+
+void KitHarness::drive(CFrame* frame) {
+  frame_ = frame;
+  window_ = frame != nullptr ? HeadlessWindow::of(frame) : nullptr;
+  EXPECT_TRUE(frame == nullptr || window_ != nullptr) << "the kit harness drives headless frames only";
+}
+
 KitHarness::~KitHarness() {
   // The frame goes first, while the fake services and the recorders still stand.
   ownedFrame_.reset();
@@ -195,7 +204,9 @@ void KitHarness::typeThenClick(const std::string& utf8, CCoord x, CCoord y) {
   click(x, y);
 }
 
-COptionMenuPopup* KitHarness::popup() { return dynamic_cast<COptionMenuPopup*>(frame_->getModalView()); }
+COptionMenuPopup* KitHarness::popup() {
+  return frame_ != nullptr ? dynamic_cast<COptionMenuPopup*>(frame_->getModalView()) : nullptr;
+}
 
 bool KitHarness::choose(const std::vector<int32_t>& path) {
   COptionMenuPopup* open = popup();
@@ -226,7 +237,7 @@ int KitHarness::answerMenus() {
 void KitHarness::pump(int times) {
   for (int i = 0; i < times; ++i) {
     answerMenus();
-    window_->idle();
+    if (window_ != nullptr) window_->idle();
   }
 }
 

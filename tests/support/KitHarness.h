@@ -142,9 +142,18 @@ class KitHarness {
   explicit KitHarness(VSTGUI::CCoord width = 200, VSTGUI::CCoord height = 200);
   // Drives a headless frame made elsewhere (not owned); no recording editor.
   explicit KitHarness(VSTGUI::CFrame& frame);
+  // Drives no frame until drive() names one (the editor harness, whose frames come and go with its
+  // editors); input and pixels need a frame.
+  struct NoFrame {};
+  explicit KitHarness(NoFrame);
   ~KitHarness();
   KitHarness(const KitHarness&) = delete;
   KitHarness& operator=(const KitHarness&) = delete;
+
+  // Drives another headless frame made elsewhere (not owned), or none. A frame of the harness's own stays
+  // where it is and goes with the harness.
+  void drive(VSTGUI::CFrame* frame);
+  bool hasFrame() const { return frame_ != nullptr; }
 
   VSTGUI::CFrame& frame() { return *frame_; }
   VSTGUI::HeadlessWindow& window() { return *window_; }
