@@ -331,6 +331,7 @@ void CFrame::idle() {
     drawRegion(r);
     if (window_ != nullptr) window_->present(r);
   }
+  if (!rects.empty() && window_ != nullptr) window_->frameDrawn();
   insideIdle_ = false;
 }
 
@@ -346,7 +347,10 @@ void CFrame::drawAll() {
   invalidRects_.clear();
   CView::setDirty(false);
   drawRegion(size);
-  if (window_ != nullptr) window_->present(size);
+  if (window_ != nullptr) {
+    window_->present(size);
+    window_->frameDrawn();
+  }
 }
 
 uint32_t CFrame::getPixel(CCoord x, CCoord y) const {

@@ -13,7 +13,9 @@ namespace VSTGUI {
 
 class HeadlessWindow : public PlatformWindow {
  public:
-  explicit HeadlessWindow(CFrame* frame);
+  // A headless parent may carry a present callback that is handed the whole surface after each idle
+  // that drew.
+  explicit HeadlessWindow(CFrame* frame, const PlatformParent* parent = nullptr);
   // Leaves the test desktop it was placed on.
   ~HeadlessWindow() override;
   const char* kind() const override { return "headless"; }
@@ -27,6 +29,8 @@ class HeadlessWindow : public PlatformWindow {
   WindowHandle handle() const override { return handle_; }
   CPoint screenOrigin() const override { return screenOrigin_; }
   void setScreenOrigin(const CPoint& origin) { screenOrigin_ = origin; }
+  // Hands the whole surface to the parent's present callback, when it has one.
+  void frameDrawn() override;
 
   // The frame a headless window shows (null when the frame is not headless).
   static HeadlessWindow* of(CFrame* frame);
@@ -83,6 +87,8 @@ class HeadlessWindow : public PlatformWindow {
   CPoint screenOrigin_;
   std::vector<CRect> presented_;
   std::deque<std::function<void()>> posted_;
+  void (*present_)(void*, const uint8_t*, int32_t, int32_t, int32_t) = nullptr;
+  void* presentUser_ = nullptr;
 };
 
 }  // namespace VSTGUI
