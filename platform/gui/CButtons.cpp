@@ -20,11 +20,7 @@ CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t 
 
 CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord imageHeight,
                          CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = 2;
-  this->offset = offset;
-}
+    : CControl(size, listener, tag, background), IMultiBitmapControl(imageHeight, 2, offset) {}
 
 CKickButton::CKickButton(const CKickButton& other) : CControl(other), IMultiBitmapControl(other) {}
 
@@ -35,8 +31,7 @@ void CKickButton::draw(CDrawContext* context) {
 
 CMouseEventResult CKickButton::onMouseDown(CPoint& where, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
-  tracking = true;
-  beginEdit();
+  beginTracking();
   setValueFromUser(size.pointInside(where) ? vmax : vmin);
   return kMouseEventHandled;
 }
@@ -47,10 +42,8 @@ CMouseEventResult CKickButton::onMouseMoved(CPoint& where, const CButtonState&) 
 }
 
 CMouseEventResult CKickButton::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  setValueFromUser(vmin);
-  endEdit();
+  if (tracking) setValueFromUser(vmin);
+  endTracking();
   return kMouseEventHandled;
 }
 
@@ -68,11 +61,7 @@ CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_
 
 CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CCoord imageHeight,
                            CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = 2;
-  this->offset = offset;
-}
+    : CControl(size, listener, tag, background), IMultiBitmapControl(imageHeight, 2, offset) {}
 
 CMovieButton::CMovieButton(const CMovieButton& other) : CControl(other), IMultiBitmapControl(other) {}
 
@@ -83,9 +72,8 @@ void CMovieButton::draw(CDrawContext* context) {
 
 CMouseEventResult CMovieButton::onMouseDown(CPoint& where, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
-  tracking = true;
   entryValue = value;
-  beginEdit();
+  beginTracking();
   return onMouseMoved(where, buttons);
 }
 
@@ -97,9 +85,7 @@ CMouseEventResult CMovieButton::onMouseMoved(CPoint& where, const CButtonState&)
 }
 
 CMouseEventResult CMovieButton::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  endEdit();
+  endTracking();
   return kMouseEventHandled;
 }
 
@@ -113,10 +99,9 @@ CView* CMovieButton::newCopy() const { return new CMovieButton(*this); }
 
 COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* background,
                            int32_t style)
-    : CControl(size, listener, tag, background), style(style) {
-  heightOfOneImage = size.height();
-  subPixmaps = 2;
-}
+    : CControl(size, listener, tag, background),
+      IMultiBitmapControl(size.height(), 2, CPoint(0, 0)),
+      style(style) {}
 
 COnOffButton::COnOffButton(const COnOffButton& other)
     : CControl(other), IMultiBitmapControl(other), style(other.style) {}

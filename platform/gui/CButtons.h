@@ -42,7 +42,6 @@ class CKickButton : public CControl, public IMultiBitmapControl {
   CView* newCopy() const override;
 
  protected:
-  bool tracking = false;
 };
 
 class CMovieButton : public CControl, public IMultiBitmapControl {
@@ -63,7 +62,6 @@ class CMovieButton : public CControl, public IMultiBitmapControl {
 
  protected:
   float entryValue = 0.f;  // the value when the press began
-  bool tracking = false;
 };
 
 class COnOffButton : public CControl, public IMultiBitmapControl {

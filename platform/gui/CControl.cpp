@@ -67,6 +67,18 @@ void CControl::wheelStep(float distance) {
   endEdit();
 }
 
+void CControl::beginTracking() {
+  tracking = true;
+  beginEdit();
+}
+
+bool CControl::endTracking() {
+  if (!tracking) return false;
+  tracking = false;
+  endEdit();
+  return true;
+}
+
 bool CControl::checkDefaultValue(CButtonState buttons) {
   if (buttons != (kControl | kLButton)) return false;
   beginEdit();
@@ -91,6 +103,7 @@ void CControl::endEdit() {
 
 bool CControl::removed(CView* parent) {
   if (!attachedFlag) return false;
+  tracking = false;
   while (openEdits_ > 0) endEdit();
   return CView::removed(parent);
 }

@@ -82,6 +82,12 @@ class CControl : public CView {
   // One wheel turn: the value moves by distance x wheel increment; a turn that changes it is one edit
   // gesture of its own (begin, change, end).
   void wheelStep(float distance);
+  // A press-to-release edit: the press begins the gesture and marks the control as tracking the mouse;
+  // the release ends it once (false when no press was being tracked).
+  void beginTracking();
+  bool endTracking();
+
+  bool tracking = false;
 
   CControlListener* listener = nullptr;
   int32_t tag = 0;

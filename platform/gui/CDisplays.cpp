@@ -35,11 +35,7 @@ CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* listener, int32_
 
 CMovieBitmap::CMovieBitmap(const CRect& size, CControlListener* listener, int32_t tag, int32_t images,
                            CCoord imageHeight, CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = images;
-  this->offset = offset;
-}
+    : CControl(size, listener, tag, background), IMultiBitmapControl(imageHeight, images, offset) {}
 
 void CMovieBitmap::draw(CDrawContext* context) {
   drawImage(context, background, size, subImageIndex(value, vmin, vmax, subPixmaps));
@@ -59,11 +55,7 @@ CAutoAnimation::CAutoAnimation(const CRect& size, CControlListener* listener, in
 
 CAutoAnimation::CAutoAnimation(const CRect& size, CControlListener* listener, int32_t tag, int32_t images,
                                CCoord imageHeight, CBitmap* background, const CPoint& offset)
-    : CControl(size, listener, tag, background) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = images;
-  this->offset = offset;
-}
+    : CControl(size, listener, tag, background), IMultiBitmapControl(imageHeight, images, offset) {}
 
 void CAutoAnimation::draw(CDrawContext* context) {
   if (running) drawImage(context, background, size, current);

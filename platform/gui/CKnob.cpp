@@ -57,9 +57,7 @@ CKnob::CKnob(const CKnob& other)
   setHandleBitmap(other.handle);
 }
 
-CKnob::~CKnob() {
-  assignBitmap(handle, nullptr);
-}
+CKnob::~CKnob() { assignBitmap(handle, nullptr); }
 
 void CKnob::setHandleBitmap(CBitmap* bitmap) {
   if (bitmap == handle) return;
@@ -113,8 +111,7 @@ void CKnob::drawHandle(CDrawContext* context) {
 CMouseEventResult CKnob::onMouseDown(CPoint& where, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
   if (checkDefaultValue(buttons)) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-  beginEdit();
-  tracking = true;
+  beginTracking();
   fine = (buttons & kShift) != 0;
   anchor = lastPoint = where;
   anchorValue = value;
@@ -160,15 +157,18 @@ CMouseEventResult CKnob::onMouseMoved(CPoint& where, const CButtonState& buttons
 }
 
 CMouseEventResult CKnob::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  endEdit();
+  endTracking();
   return kMouseEventHandled;
 }
 
 bool CKnob::onWheel(const CPoint&, const float& distance, const CButtonState&) {
   if (!getMouseEnabled()) return false;
   wheelStep(distance);
+  // A turn during a drag (a frame may deliver one) stays: the drag goes on from the new value.
+  if (tracking) {
+    anchor = lastPoint;
+    anchorValue = value;
+  }
   return true;
 }
 
@@ -187,11 +187,8 @@ CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag,
 
 CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag, int32_t images,
                      CCoord imageHeight, CBitmap* background, const CPoint& offset)
-    : CKnob(size, listener, tag, background, nullptr, offset) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = images;
-  IMultiBitmapControl::offset = offset;
-}
+    : CKnob(size, listener, tag, background, nullptr, offset),
+      IMultiBitmapControl(imageHeight, images, offset) {}
 
 CAnimKnob::CAnimKnob(const CAnimKnob& other)
     : CKnob(other), IMultiBitmapControl(other), inverseBitmap(other.inverseBitmap) {}

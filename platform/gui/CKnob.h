@@ -11,10 +11,10 @@
 // - relative circular: the value turns by the angle the pointer turns.
 // Shift (fine) divides the linear and relative movement by the zoom factor (10 unless set); pressing or
 // letting go of Shift mid-drag carries on from where the value stands, without a jump (the travel since
-// the last move counts at the new speed). Control + left resets
-// to the default. The press begins the edit and the release ends it; the value is kept in its range and the
-// listener hears of each change. The wheel adds distance x wheel increment, each turn that changes the
-// value one gesture of its own (begin, change, end).
+// the last move counts at the new speed). Control + left resets to the default. The press begins the edit
+// and the release ends it; the value is kept in its range and the listener hears of each change. The wheel
+// adds distance x wheel increment, each turn that changes the value one gesture of its own (begin, change,
+// end); a turn during a drag is kept, the drag going on from the new value.
 //
 // CAnimKnob: the same control drawn as one image of a strip (IMultiBitmapControl) chosen by the value, the
 // last image at the maximum (or the first, inverted). Built from the rectangle alone, one image is the
@@ -82,7 +82,6 @@ class CKnob : public CControl {
   CColor colorShadowHandle = MakeCColor(40, 40, 40);
 
   // The drag: where and at which value the current stretch began, and whether it is fine.
-  bool tracking = false;
   bool fine = false;
   CPoint anchor;
   CPoint lastPoint;

@@ -60,9 +60,7 @@ CSlider::CSlider(const CSlider& other)
   setHandle(other.handle);
 }
 
-CSlider::~CSlider() {
-  assignBitmap(handle, nullptr);
-}
+CSlider::~CSlider() { assignBitmap(handle, nullptr); }
 
 void CSlider::setHandle(CBitmap* bitmap) {
   if (bitmap == handle) return;
@@ -101,8 +99,7 @@ CMouseEventResult CSlider::onMouseDown(CPoint& where, const CButtonState& button
   const CRect h = handleRect();
   const bool onHandle = h.pointInside(where);
   if (!freeClick && !onHandle) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-  beginEdit();
-  tracking = true;
+  beginTracking();
   fine = (buttons & kShift) != 0;
   anchor = lastPoint = where;
   anchorValue = value;
@@ -142,15 +139,19 @@ CMouseEventResult CSlider::onMouseMoved(CPoint& where, const CButtonState& butto
 }
 
 CMouseEventResult CSlider::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  endEdit();
+  endTracking();
   return kMouseEventHandled;
 }
 
 bool CSlider::onWheel(const CPoint&, const float& distance, const CButtonState&) {
   if (!getMouseEnabled()) return false;
   wheelStep(distance);
+  // A turn during a drag (a frame may deliver one) stays: the drag goes on from where the handle now is.
+  if (tracking) {
+    anchor = lastPoint;
+    anchorValue = value;
+    grab = lastPoint - handleRect().getTopLeft();
+  }
   return true;
 }
 

@@ -6,9 +6,9 @@
 // (t = 0 at the left), vertically from the top by range x (1 - t) (t = 0 at the bottom). kRight and kTop
 // turn the direction round (0 at the right, or at the top). Vertical when the style has kVertical, else
 // horizontal. Two ways to give it:
-// - minimum and maximum positions: the handle's leading edge at the value 0 and at the maximum travel, in
-//   the same coordinates as the rectangle (the parent's); offset = min - the rectangle's left (or top),
-//   range = max - min;
+// - minimum and maximum positions: the two extreme places of the handle's left (or top) edge, in the same
+//   coordinates as the rectangle (the parent's); offset = min - the rectangle's left (or top),
+//   range = max - min (so a vertical slider's value 0 is at max, its maximum at min);
 // - the handle offset and the range directly.
 //
 // Mouse. With free click (the default) a press off the handle puts the handle's centre under the pointer
@@ -19,7 +19,8 @@
 // where the handle stands, without a jump (the travel since the last move counts at the new speed). Control +
 // left resets to the default. The press begins the edit and the release ends it; the listener hears of each
 // change; the value stays in its range whatever the pointer does. The wheel adds distance x wheel increment,
-// each turn that changes the value one gesture of its own.
+// each turn that changes the value one gesture of its own; a turn during a drag is kept, the drag going on
+// from where the handle then is.
 //
 // Style bits other than the direction ones (64 among them) are kept and have no effect; Alt has none
 // either.
@@ -102,7 +103,6 @@ class CSlider : public CControl {
   float zoomFactor = 10.f;
 
   // The drag: the grab point inside the handle, and for fine stretches where and at which value they began.
-  bool tracking = false;
   bool fine = false;
   CPoint grab;
   CPoint anchor;

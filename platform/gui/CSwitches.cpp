@@ -24,11 +24,10 @@ int32_t switchPositionAt(CCoord coordinate, CCoord start, CCoord length, int32_t
 CSwitchBase::CSwitchBase(const CRect& size, CControlListener* listener, int32_t tag, int32_t images,
                          CCoord imageHeight, int32_t positions, CBitmap* background, const CPoint& offset,
                          bool across)
-    : CControl(size, listener, tag, background), positions(positions), across(across) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = images;
-  this->offset = offset;
-}
+    : CControl(size, listener, tag, background),
+      IMultiBitmapControl(imageHeight, images, offset),
+      positions(positions),
+      across(across) {}
 
 void CSwitchBase::draw(CDrawContext* context) {
   drawImage(context, background, size, subImageIndex(value, vmin, vmax, subPixmaps), across);
@@ -45,8 +44,7 @@ void CSwitchBase::selectAt(const CPoint& where) {
 CMouseEventResult CSwitchBase::onMouseDown(CPoint& where, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
   if (positions <= 0 || size.isEmpty()) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-  tracking = true;
-  beginEdit();
+  beginTracking();
   selectAt(where);
   return kMouseEventHandled;
 }
@@ -57,9 +55,7 @@ CMouseEventResult CSwitchBase::onMouseMoved(CPoint& where, const CButtonState& b
 }
 
 CMouseEventResult CSwitchBase::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  endEdit();
+  endTracking();
   return kMouseEventHandled;
 }
 
@@ -99,10 +95,7 @@ CRockerSwitch::CRockerSwitch(const CRect& size, CControlListener* listener, int3
 
 CRockerSwitch::CRockerSwitch(const CRect& size, CControlListener* listener, int32_t tag, CCoord imageHeight,
                              CBitmap* background, const CPoint& offset, int32_t style)
-    : CControl(size, listener, tag, background), style(style) {
-  heightOfOneImage = imageHeight;
-  subPixmaps = 3;
-  this->offset = offset;
+    : CControl(size, listener, tag, background), IMultiBitmapControl(imageHeight, 3, offset), style(style) {
   value = restValue();
 }
 
@@ -119,8 +112,7 @@ float CRockerSwitch::valueAt(const CPoint& where) const {
 
 CMouseEventResult CRockerSwitch::onMouseDown(CPoint& where, const CButtonState& buttons) {
   if (!(buttons & kLButton)) return kMouseEventNotHandled;
-  tracking = true;
-  beginEdit();
+  beginTracking();
   setValueFromUser(valueAt(where));
   return kMouseEventHandled;
 }
@@ -131,10 +123,8 @@ CMouseEventResult CRockerSwitch::onMouseMoved(CPoint& where, const CButtonState&
 }
 
 CMouseEventResult CRockerSwitch::onMouseUp(CPoint&, const CButtonState&) {
-  if (!tracking) return kMouseEventHandled;
-  tracking = false;
-  setValueFromUser(restValue());
-  endEdit();
+  if (tracking) setValueFromUser(restValue());
+  endTracking();
   return kMouseEventHandled;
 }
 

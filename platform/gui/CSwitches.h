@@ -14,8 +14,8 @@
 // maximum; while held outside it shows the rest value; the release returns to rest and ends the edit. Three
 // images one below the other: minimum, rest, maximum. Horizontal unless the style has kVertical.
 //
-// Without positions, images or size a switch neither draws nor changes; the press is swallowed without an
-// edit. Only the left button presses.
+// A switch without positions (or without size) changes nothing: the press is swallowed without an edit.
+// Without images, or with an image size of 0, it draws nothing. Only the left button presses.
 //
 // User-interface thread only.
 #include <cstdint>
@@ -49,7 +49,6 @@ class CSwitchBase : public CControl, public IMultiBitmapControl {
 
   int32_t positions = 0;
   bool across = false;
-  bool tracking = false;
 };
 
 class CVerticalSwitch : public CSwitchBase {
@@ -97,7 +96,6 @@ class CRockerSwitch : public CControl, public IMultiBitmapControl {
   float valueAt(const CPoint& where) const;
 
   int32_t style = kHorizontal;
-  bool tracking = false;
 };
 
 }  // namespace VSTGUI

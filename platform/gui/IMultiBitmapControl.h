@@ -32,6 +32,9 @@ bool subImageArea(CCoord bitmapWidth, CCoord bitmapHeight, const CPoint& offset,
 
 class IMultiBitmapControl {
  public:
+  IMultiBitmapControl() = default;
+  IMultiBitmapControl(CCoord heightOfOneImage, int32_t subPixmaps, const CPoint& offset)
+      : heightOfOneImage(heightOfOneImage), subPixmaps(subPixmaps), offset(offset) {}
   virtual ~IMultiBitmapControl() = default;
 
   virtual void setHeightOfOneImage(CCoord height) { heightOfOneImage = height; }

@@ -126,27 +126,17 @@ namespace {
 const CRect kButton(10, 10, 50, 30);
 constexpr uint32_t kOff = 0x202020, kOn = 0xE0E0E0;
 
-struct Sequence {
-  const char* what;
-  float start;
-  std::vector<InputStep> steps;
-  float value;
-  std::string log;
-};
-
 template <class Button>
-void runSequences(const std::vector<Sequence>& table) {
-  for (const Sequence& s : table) {
-    KitHarness kit(80, 50);
-    CBitmap* strip = makeStripBitmap(40, 20, {kOff, kOn});
-    auto* b = kit.add(new Button(kButton, &kit.listener(), 5, strip));
-    strip->forget();
-    b->setValue(s.start);
-    kit.play(s.steps);
-    EXPECT_EQ(b->getValue(), s.value) << s.what;
-    EXPECT_EQ(kit.listener().summary(), s.log) << s.what;
-    EXPECT_TRUE(kit.gesturesBalanced()) << s.what;
-  }
+void runSequences(const std::vector<MouseSequence>& table) {
+  checkSequences(
+      table,
+      [](CControlListener& l) {
+        CBitmap* strip = makeStripBitmap(40, 20, {kOff, kOn});
+        auto* b = new Button(kButton, &l, 5, strip);
+        strip->forget();
+        return b;
+      },
+      80, 50);
 }
 
 }  // namespace

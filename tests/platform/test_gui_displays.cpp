@@ -262,3 +262,24 @@ TEST(ParamDisplay, DrawsLikeATextControlAndTakesNoMouse) {
   kit.click(10, 8);
   EXPECT_EQ(kit.listener().summary(), "");
 }
+
+TEST(PictureControls, CopiesHoldTheirOwnReferences) {
+  CBitmap* on = makeStripBitmap(10, 10, {0xFFFFFF});
+  CBitmap* off = makeStripBitmap(10, 10, {0x000000});
+  auto* vu = new CVuMeter(CRect(0, 0, 10, 10), on, off, 5);
+  auto* splash = new CSplashScreen(CRect(0, 0, 10, 10), nullptr, 1, on, CRect(0, 0, 5, 5));
+  auto* movie = new CMovieBitmap(CRect(0, 0, 10, 10), nullptr, 1, 1, 10, on);
+  on->forget();
+  off->forget();
+  CView* copies[] = {vu->newCopy(), splash->newCopy(), movie->newCopy()};
+  vu->forget();
+  splash->forget();
+  movie->forget();
+  auto* vuCopy = dynamic_cast<CVuMeter*>(copies[0]);
+  ASSERT_NE(vuCopy, nullptr);
+  EXPECT_EQ(vuCopy->getNbLed(), 5);
+  EXPECT_EQ(vuCopy->getOnBitmap()->getWidth(), 10) << "still alive after the original went";
+  EXPECT_EQ(dynamic_cast<CSplashScreen*>(copies[1])->getSplashRect(), CRect(0, 0, 5, 5));
+  EXPECT_EQ(dynamic_cast<CMovieBitmap*>(copies[2])->getNumSubPixmaps(), 1);
+  for (CView* c : copies) c->forget();
+}

@@ -12,6 +12,8 @@
 
 #include "platform/gui/CKnob.h"
 #include "platform/gui/CSlider.h"
+#include "platform/vst/AEffGUIEditor.h"
+#include "platform/vst/AudioEffectX.h"
 #include "support/KitHarness.h"
 
 using namespace VSTGUI;
@@ -22,29 +24,6 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
-
-struct Sequence {
-  const char* what;
-  float start;
-  std::vector<InputStep> steps;
-  float value;
-  std::string log;
-};
-
-// Runs each sequence on a fresh control made by `make` (tag in the log), in a frame of 200 x 300.
-template <class Make>
-void runSequences(const std::vector<Sequence>& table, Make make, int32_t knobMode = kLinearMode) {
-  for (const Sequence& s : table) {
-    KitHarness kit(200, 300);
-    kit.editor()->knobMode = knobMode;
-    CControl* c = kit.add(make(kit.listener()));
-    c->setValue(s.start);
-    kit.play(s.steps);
-    EXPECT_FLOAT_EQ(c->getValue(), s.value) << s.what;
-    EXPECT_EQ(kit.listener().summary(), s.log) << s.what;
-    EXPECT_TRUE(kit.gesturesBalanced()) << s.what;
-  }
-}
 
 // A knob of 40 x 40 at (20, 120): centre (40, 140).
 CKnob* makeKnob(CControlListener& l) {
@@ -71,7 +50,7 @@ TEST(Knob, AnglesOfValuesAndValuesOfAngles) {
 }
 
 TEST(Knob, LinearMouseSequences) {
-  runSequences(
+  checkSequences(
       {
           {"drag up 20",
            0.5f,
@@ -141,7 +120,7 @@ TEST(Knob, LinearMouseSequences) {
 }
 
 TEST(Knob, CircularMouseSequences) {
-  runSequences(
+  checkSequences(
       {
           {"press at the top", 0.f, {press(40, 121), release(40, 121)}, 0.5f, "begin 9 9=0.5 end 9"},
           {"round to the right",
@@ -155,11 +134,11 @@ TEST(Knob, CircularMouseSequences) {
            0.f,
            "begin 9 9=0.5 9=1 9=0 end 9"},
       },
-      makeKnob, kCircularMode);
+      makeKnob, 200, 300, kCircularMode);
 }
 
 TEST(Knob, RelativeCircularMouseSequences) {
-  runSequences(
+  checkSequences(
       {
           {"a quarter turn clockwise",
            0.f,
@@ -177,7 +156,59 @@ TEST(Knob, RelativeCircularMouseSequences) {
            0.5f - 1.f / 3,
            "begin 9 9=0.166667 end 9"},
       },
-      makeKnob, kRelativCircularMode);
+      makeKnob, 200, 300, kRelativCircularMode);
+}
+
+namespace {
+
+std::intptr_t silentHost(EffectRecord*, std::int32_t, std::int32_t, std::intptr_t, void*, float) { return 0; }
+
+class KnobEffect : public AudioEffectX {
+ public:
+  KnobEffect() : AudioEffectX(silentHost, 1, 2) {}
+};
+
+// An editor of the effect base with one knob of 40 x 40 at (30, 30) in a headless frame.
+class KnobEditor : public AEffGUIEditor {
+ public:
+  explicit KnobEditor(AudioEffect* effect) : AEffGUIEditor(effect) {
+    rect.right = 100;
+    rect.bottom = 100;
+  }
+  ~KnobEditor() override { close(); }
+  bool open(void* parent) override {
+    AEffGUIEditor::open(parent);
+    frame = new CFrame(CRect(0, 0, 100, 100), parent, this);
+    knob = new CKnob(CRect(30, 30, 70, 70), nullptr, 1, nullptr, nullptr);
+    frame->addView(knob);
+    return true;
+  }
+  void close() override {
+    delete frame;
+    frame = nullptr;
+    AEffGUIEditor::close();
+  }
+  CKnob* knob = nullptr;
+};
+
+}  // namespace
+
+TEST(Knob, FollowsTheEditorsKnobMode) {
+  const std::int32_t saved = AEffGUIEditor::knobMode;
+  KnobEffect effect;
+  auto* editor = new KnobEditor(&effect);
+  editor->open(nullptr);
+  HeadlessWindow* window = HeadlessWindow::of(editor->getFrame());
+  editor->setKnobMode(kCircularMode);
+  window->mouseDown(50, 31);
+  window->mouseUp(50, 31);
+  EXPECT_FLOAT_EQ(editor->knob->getValue(), 0.5f) << "circular: the angle of the press";
+  editor->setKnobMode(kLinearMode);
+  window->mouseDown(60, 60);
+  window->mouseMove(60, 40, kLButton);
+  window->mouseUp(60, 40);
+  EXPECT_FLOAT_EQ(editor->knob->getValue(), 0.6f) << "linear: 20 pixels up";
+  AEffGUIEditor::knobMode = saved;
 }
 
 TEST(Knob, HandlePointFollowsTheValue) {
@@ -203,6 +234,22 @@ TEST(Knob, DrawsTheHandleLineFromTheCentre) {
   kit.pump();
   EXPECT_EQ(kit.pixel(20, 10), opaque(0));
   EXPECT_EQ(kit.pixel(28, 28), opaque(0xFFFFFF)) << "lower right";
+}
+
+TEST(Knob, DrawsTheBackgroundFromItsOffsetAndTheHandleBitmapOnTheCircle) {
+  KitHarness kit(100, 100);
+  CBitmap* back = makeStripBitmap(41, 41, {0x101010, 0x203040});
+  CBitmap* handle = makeStripBitmap(5, 5, {0xFFFFFF});
+  auto* k = kit.add(new CKnob(CRect(0, 0, 41, 41), nullptr, 1, back, handle, CPoint(0, 41)));
+  back->forget();
+  handle->forget();
+  k->setValue(0.5f);
+  kit.pump();
+  EXPECT_EQ(kit.pixel(2, 2), opaque(0x203040)) << "background from the offset";
+  EXPECT_EQ(k->handlePoint(), CPoint(20, 5)) << "radius 20 - inset 3 - half the handle";
+  EXPECT_EQ(kit.pixel(18, 3), opaque(0xFFFFFF));
+  EXPECT_EQ(kit.pixel(22, 7), opaque(0xFFFFFF));
+  EXPECT_EQ(kit.pixel(23, 8), opaque(0x203040));
 }
 
 TEST(AnimKnob, ImageChosenPerValue) {
@@ -322,7 +369,7 @@ TEST(Slider, HandlePlacesAndValuesOfPlaces) {
 }
 
 TEST(Slider, HorizontalMouseSequences) {
-  runSequences(
+  checkSequences(
       {
           {"free click centres the handle",
            0.f,
@@ -377,7 +424,7 @@ TEST(Slider, HorizontalMouseSequences) {
 }
 
 TEST(Slider, WithoutFreeClickOnlyTheHandleDrags) {
-  runSequences(
+  checkSequences(
       {
           {"off the handle: nothing", 0.f, {press(60, 20), moveTo(80, 20), release(80, 20)}, 0.f, ""},
           {"on the handle",
@@ -395,7 +442,7 @@ TEST(Slider, WithoutFreeClickOnlyTheHandleDrags) {
 }
 
 TEST(Slider, VerticalMouseSequences) {
-  runSequences(
+  checkSequences(
       {
           {"free click", 0.f, {press(20, 90), release(20, 90)}, 0.5f, "begin 4 4=0.5 end 4"},
           {"drag the handle up",
@@ -458,6 +505,10 @@ TEST(Slider, BothFormsAndDirectionBits) {
   EXPECT_EQ(vertical.getOffsetHandle(), CPoint(0, 5));
   EXPECT_EQ(vertical.getRangeHandle(), 80);
   EXPECT_TRUE(vertical.geometry().vertical) << "the class's own direction wins over the layout's style";
+  vertical.setValue(0.f);
+  EXPECT_EQ(vertical.handleRect().top, 125) << "value 0 at the maximum position";
+  vertical.setValue(1.f);
+  EXPECT_EQ(vertical.handleRect().top, 45) << "the maximum at the minimum position";
   EXPECT_EQ(vertical.getStyle() & 64, 64) << "other bits are kept";
   CHorizontalSlider horizontal(CRect(0, 0, 100, 20), nullptr, 1, CPoint(0, 0), 90, nullptr, nullptr,
                                CPoint(0, 0), kVertical);
@@ -483,4 +534,52 @@ TEST(Slider, NoTravelAndNoHandleNeverDivideByZero) {
   EXPECT_EQ(kit.listener().summary(), "begin 1 end 1 begin 1 end 1");
   EXPECT_TRUE(kit.gesturesBalanced());
   kit.pump();
+}
+
+TEST(KnobsAndSliders, CopiesHoldTheirOwnHandleReferences) {
+  CBitmap* handle = makeStripBitmap(6, 6, {0xFFFFFF});
+  auto* knob = new CKnob(CRect(0, 0, 40, 40), nullptr, 1, nullptr, handle);
+  auto* slider = new CSlider(CRect(0, 0, 100, 20), nullptr, 2, CPoint(0, 0), 90, handle, nullptr);
+  auto* anim = new CAnimKnob(CRect(0, 0, 20, 20), nullptr, 3, 4, 20, nullptr);
+  anim->setInverseBitmap(true);
+  handle->forget();
+  CView* copies[] = {knob->newCopy(), slider->newCopy(), anim->newCopy()};
+  knob->forget();
+  slider->forget();
+  anim->forget();
+  EXPECT_EQ(dynamic_cast<CKnob*>(copies[0])->getHandleBitmap()->getWidth(), 6);
+  EXPECT_EQ(dynamic_cast<CSlider*>(copies[1])->getHandle()->getWidth(), 6);
+  EXPECT_EQ(dynamic_cast<CSlider*>(copies[1])->getRangeHandle(), 90);
+  auto* animCopy = dynamic_cast<CAnimKnob*>(copies[2]);
+  ASSERT_NE(animCopy, nullptr);
+  EXPECT_TRUE(animCopy->getInverseBitmap());
+  EXPECT_EQ(animCopy->getNumSubPixmaps(), 4);
+  EXPECT_TRUE(animCopy->isTypeOf("CKnob"));
+  for (CView* c : copies) c->forget();
+}
+
+TEST(KnobsAndSliders, WheelDuringADragIsKeptByTheRestOfTheDrag) {
+  // The kit's frame holds the wheel back during a drag; a frame that delivers it calls the view directly.
+  KitHarness kit(200, 300);
+  CKnob* knob = makeKnob(kit.listener());
+  CSlider* slider = makeHorizontal(kit.listener());
+  kit.add(knob);
+  kit.add(slider);
+  knob->setValue(0.5f);
+  kit.down(40, 140);
+  kit.move(40, 120, kLButton);                    // 0.6
+  knob->onWheel(CPoint(40, 120), 1.f, kLButton);  // 0.7
+  kit.move(40, 100, kLButton);                    // 20 more pixels: 0.8
+  kit.up(40, 100);
+  EXPECT_FLOAT_EQ(knob->getValue(), 0.8f);
+
+  kit.down(15, 20);                                // on the handle at 10..19, grabbed 5 pixels in
+  kit.move(60, 20, kLButton);                      // 0.5
+  slider->onWheel(CPoint(60, 20), 1.f, kLButton);  // 0.6: the handle moves to 64
+  kit.move(69, 20, kLButton);                      // 9 more pixels: 0.7
+  kit.up(69, 20);
+  EXPECT_FLOAT_EQ(slider->getValue(), 0.7f);
+  EXPECT_TRUE(kit.gesturesBalanced());
+  EXPECT_EQ(kit.listener().summary(),
+            "begin 9 9=0.6 begin 9 9=0.7 end 9 9=0.8 end 9 begin 3 3=0.5 begin 3 3=0.6 end 3 3=0.7 end 3");
 }

@@ -421,6 +421,21 @@ TEST(GuiMenus, APopUpLargerThanTheFrameIsMovedInsideAndCut) {
   EXPECT_EQ(h.popup()->getHighlight(0), 4);
   EXPECT_TRUE(h.choose({20}));  // the script still reaches every entry
   EXPECT_FLOAT_EQ(menu->getValue(), 20.f);
+
+  // A frame smaller than one row still opens, draws and closes the pop-up.
+  KitHarness tiny(6, 5);
+  auto* small = tiny.add(new COptionMenu(CRect(0, 0, 6, 5), &tiny.listener(), 2));
+  small->addEntry("a rather long title");
+  tiny.click(2, 2);
+  ASSERT_NE(tiny.popup(), nullptr);
+  EXPECT_EQ(tiny.popup()->getBox(0), CRect(0, 0, 6, 5));
+  EXPECT_TRUE(tiny.popup()->getEntryRect(0, 0).isEmpty());
+  tiny.pump();
+  tiny.click(2, 2);  // on the box, on no row: nothing
+  ASSERT_NE(tiny.popup(), nullptr);
+  tiny.key(0, kVKeyEscape);
+  EXPECT_EQ(tiny.popup(), nullptr);
+  EXPECT_TRUE(tiny.gesturesBalanced());
 }
 
 TEST(GuiMenus, TheClickedBackgroundShowsWhileThePopUpIsOpen) {

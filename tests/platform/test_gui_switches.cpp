@@ -17,27 +17,6 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 const std::vector<uint32_t> kColours = {0x400000, 0x004000, 0x000040, 0x404040};
 
-struct Sequence {
-  const char* what;
-  float start;
-  std::vector<InputStep> steps;
-  float value;
-  std::string log;
-};
-
-template <class Make>
-void runSequences(const std::vector<Sequence>& table, Make make) {
-  for (const Sequence& s : table) {
-    KitHarness kit(200, 200);
-    CControl* c = kit.add(make(kit.listener()));
-    c->setValue(s.start);
-    kit.play(s.steps);
-    EXPECT_FLOAT_EQ(c->getValue(), s.value) << s.what;
-    EXPECT_EQ(kit.listener().summary(), s.log) << s.what;
-    EXPECT_TRUE(kit.gesturesBalanced()) << s.what;
-  }
-}
-
 // Four positions: vertical at (10, 10)-(30, 90), rows of 20; horizontal at (10, 100)-(90, 120), columns
 // of 20.
 CVerticalSwitch* makeVertical(CControlListener& l) {
@@ -77,7 +56,7 @@ TEST(Switch, PositionUnderThePointer) {
 }
 
 TEST(Switch, VerticalMouseSequences) {
-  runSequences(
+  checkSequences(
       {
           {"press a row", 0.f, {press(20, 55), release(20, 55)}, 2.f / 3, "begin 6 6=0.666667 end 6"},
           {"drag across rows",
@@ -98,11 +77,11 @@ TEST(Switch, VerticalMouseSequences) {
           {"right button", 0.f, {press(20, 55, kRButton), release(20, 55, kRButton)}, 0.f, ""},
           {"wheel", 0.f, {turn(20, 55, 1.f)}, 0.f, ""},
       },
-      makeVertical);
+      makeVertical, 200, 200);
 }
 
 TEST(Switch, HorizontalMouseSequences) {
-  runSequences(
+  checkSequences(
       {
           {"press a column", 0.f, {press(75, 110), release(75, 110)}, 1.f, "begin 7 7=1 end 7"},
           {"drag left and back",
@@ -116,11 +95,11 @@ TEST(Switch, HorizontalMouseSequences) {
            1.f / 3,
            "begin 7 7=0.333333 end 7"},
       },
-      makeHorizontal);
+      makeHorizontal, 200, 200);
 }
 
 TEST(RockerSwitch, MouseSequencesSpringBackToRest) {
-  runSequences(
+  checkSequences(
       {
           {"down", 0.5f, {press(15, 20), release(15, 20)}, 0.5f, "begin 8 8=0 8=0.5 end 8"},
           {"up", 0.5f, {press(65, 20), release(65, 20)}, 0.5f, "begin 8 8=1 8=0.5 end 8"},
@@ -131,7 +110,7 @@ TEST(RockerSwitch, MouseSequencesSpringBackToRest) {
            "begin 8 8=0 8=1 8=0.5 8=0 8=0.5 end 8"},
           {"right button", 0.5f, {press(15, 20, kRButton)}, 0.5f, ""},
       },
-      makeRocker);
+      makeRocker, 200, 200);
 }
 
 TEST(RockerSwitch, VerticalTopRaisesAndRestIsTheMiddle) {

@@ -4,6 +4,7 @@
 // does headlessly.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +12,9 @@
 #include <thread>
 
 #include "DemoScene.h"
+#include "platform/gui/CFileSelector.h"
 #include "platform/gui/COptionMenu.h"
+#include "platform/gui/FileChooser.h"
 #include "platform/gui/HeadlessWindow.h"
 #include "platform/gui/PlatformServices.h"
 #include "platform/gui/X11Window.h"
@@ -406,4 +409,49 @@ TEST(GuiX11, ServerMadeInputWorksThePopUpAndTheTextEditAsTheHeadlessScriptDoes) 
         differing += shot[std::size_t(y) * kitdemo::kWidth + x] != (headless.pixel(x, y) | 0xFF000000u);
     EXPECT_EQ(differing, 0);
   }
+}
+
+TEST(GuiX11, TheSystemFileChooserDrawsItsPromptAndWaitsInANestedLoopForTheServersInput) {
+  if (!PrivateXServer::available()) GTEST_SKIP() << "Xvfb is not installed";
+  PrivateXServer server;
+  ASSERT_FALSE(server.display().empty()) << "could not start Xvfb";
+  testsupport::XTestInput xtest(server.display());
+  if (!xtest.valid()) GTEST_SKIP() << "the X server has no XTest extension";
+  ScopedFileChooser system(nullptr);  // the system's chooser, as an editor in a real window has it
+  PlatformParent parent;
+  parent.kind = PlatformParent::kX11;
+  parent.x11Display = server.display().c_str();
+  CFrame frame(CRect(0, 0, 300, 200), &parent, nullptr);
+  auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
+  ASSERT_NE(x11, nullptr);
+  pumpUntil(frame, [x11] { return x11->isExposed(); });
+  const FilePromptLayout layout = filePromptLayout(CRect(0, 0, 300, 200));
+  const unsigned long id = x11->windowId();
+  std::atomic<bool> seen{false};
+  // Another thread plays the user: it waits for the prompt on the screen, then types through the server.
+  std::thread user([&] {
+    for (int i = 0; i < 500 && !seen; ++i) {
+      const std::vector<uint32_t> shot = testsupport::windowPixels(server.display(), id, 300, 200);
+      seen = shot.size() == 300u * 200u &&
+             shot[std::size_t(layout.box.bottom - 3) * 300 + std::size_t(layout.box.left + 3)] == 0xFFE6E6E6u;
+      if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<testsupport::InputStep> steps = {
+        testsupport::moveTo(layout.box.left + 3, layout.box.top + 3, 0),
+        testsupport::keyStroke(0, kVKeyHome)};
+    for (const testsupport::InputStep& s : testsupport::typing("/x/")) steps.push_back(s);
+    steps.push_back(testsupport::keyStroke(0, kVKeyReturn));
+    xtest.play(steps, id);
+  });
+  CFileSelect request;
+  request.command = kFileLoad;
+  request.title = "Select preset file";
+  request.initialPath = "start";
+  const int32_t result = CFileSelector(&frame).run(&request);
+  user.join();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(request.returnPath, "/x/start");
+  EXPECT_EQ(frame.getModalView(), nullptr);
+  EXPECT_EQ(frame.getFocusView(), nullptr);
 }

@@ -403,13 +403,22 @@ XTestInput::~XTestInput() {
 
 void XTestInput::play(const std::vector<InputStep>& steps, X11Window& window,
                       const std::function<void()>& afterEach) {
+  // Once the server has made a step's events, the window's own round trip brings them all in.
+  play(steps, window.windowId(), [&] {
+    window.syncEvents();
+    if (afterEach) afterEach();
+  });
+}
+
+void XTestInput::play(const std::vector<InputStep>& steps, unsigned long windowId,
+                      const std::function<void()>& afterEach) {
   if (!valid_) return;
   auto* d = static_cast<Display*>(display_);
   const Window root = DefaultRootWindow(d);
   auto moveTo = [&](CCoord x, CCoord y) {
     int rx = 0, ry = 0;
     Window child = 0;
-    XTranslateCoordinates(d, window.windowId(), root, x, y, &rx, &ry, &child);
+    XTranslateCoordinates(d, windowId, root, x, y, &rx, &ry, &child);
     XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
   };
   auto buttonOf = [](CButtonState b) -> unsigned { return b & kRButton ? 3 : b & kMButton ? 2 : 1; };
@@ -454,10 +463,23 @@ void XTestInput::play(const std::vector<InputStep>& steps, X11Window& window,
         break;
       }
     }
-    // Once the server has made the events, the window's own round trip brings them all in.
     XSync(d, False);
-    window.syncEvents();
     if (afterEach) afterEach();
+  }
+}
+
+void checkSequences(const std::vector<MouseSequence>& table,
+                    const std::function<CControl*(CControlListener&)>& make, CCoord width, CCoord height,
+                    int32_t knobMode) {
+  for (const MouseSequence& s : table) {
+    KitHarness kit(width, height);
+    kit.editor()->knobMode = knobMode;
+    CControl* control = kit.add(make(kit.listener()));
+    control->setValue(s.start);
+    kit.play(s.steps);
+    EXPECT_FLOAT_EQ(control->getValue(), s.value) << s.what;
+    EXPECT_EQ(kit.listener().summary(), s.log) << s.what;
+    EXPECT_TRUE(kit.gesturesBalanced()) << s.what;
   }
 }
 

@@ -264,11 +264,32 @@ class XTestInput {
   bool valid() const { return valid_; }
   void play(const std::vector<InputStep>& steps, VSTGUI::X11Window& window,
             const std::function<void()>& afterEach = {});
+  // The same without touching the window's side: the steps only reach the server (for a thread of its own
+  // that types into a window whose user-interface thread is busy in a nested loop).
+  void play(const std::vector<InputStep>& steps, unsigned long windowId,
+            const std::function<void()>& afterEach = {});
 
  private:
   void* display_ = nullptr;  // the Xlib connection
   bool valid_ = false;
 };
+
+// One row of a control's table of mouse sequences: the value the control starts from, the input, and
+// the value and listener log (RecordingListener::summary) it must end with.
+struct MouseSequence {
+  const char* what;
+  float start;
+  std::vector<InputStep> steps;
+  float value;
+  std::string log;
+};
+
+// Plays each sequence on a fresh harness (width x height, the editor in `knobMode`) holding one control
+// made by `make` with the harness's listener; checks the value, the log and that every gesture closed.
+void checkSequences(const std::vector<MouseSequence>& table,
+                    const std::function<VSTGUI::CControl*(VSTGUI::CControlListener&)>& make,
+                    VSTGUI::CCoord width = 200, VSTGUI::CCoord height = 300,
+                    int32_t knobMode = VSTGUI::kLinearMode);
 
 // The folder tests write their files to ($HALVORSTINE_TEST_TMP, else the system's temporary folder).
 std::filesystem::path testTmpDir();
