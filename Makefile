@@ -6,10 +6,11 @@ TSAN_BUILD ?= build-tsan
 BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?=
 
-# Debian packages the build, the tests and the benchmarks need.
+# Debian packages the build, the tests and the benchmarks need (python3-png: the tests decode the editor's
+# PNG with it).
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev \
 	libstb-dev libsndfile1-dev libx11-dev libxtst-dev libfftw3-dev libexpat1-dev libkissfft-dev libzita-convolver-dev \
-	xvfb xauth fonts-league-spartan fonts-liberation2 imagemagick sox
+	xvfb xauth fonts-league-spartan fonts-liberation2 imagemagick sox python3-png
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -82,6 +83,7 @@ demo: deps build install-presets
 	$(BUILD)/halvorstine-host render "$(DEMO_DIR)/input.wav" "$(DEMO_DIR)/output.wav" \
 	  --bank "$(FACTORY_BANK)" --program $(DEMO_PROGRAM)
 	@echo "Rendered $(DEMO_DIR)/input.wav through factory program $(DEMO_PROGRAM) into $(DEMO_DIR)/output.wav"
+	$(BUILD)/halvorstine-host editor --png "$(DEMO_DIR)/editor.png" --bank "$(FACTORY_BANK)" --program $(DEMO_PROGRAM)
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHALVORSTINE_BENCH=ON $(CMAKE_FLAGS)

@@ -1,5 +1,6 @@
 #include "host/aax/EffectDescription.h"
 
+#include "host/aax/AAXWrap_GUI.h"
 #include "host/aax/AAXWrap_Parameters.h"
 #include "platform/aax/ACFEntryPoints.h"
 
@@ -61,8 +62,7 @@ AAX_Result describeEffect(AAX_IEffectDescriptor* effect) {
   }
 
   effect->AddProcPtr(&createEffectParameters, AAX_ProcPtrID_EffectParameters);
-  // The editor's procedure (AAX_ProcPtrID_EffectGUI) is registered by the GUI adapter, which comes with
-  // the editor; until then hosts show their own generic parameter view.
+  effect->AddProcPtr(&createEffectGUI, AAX_ProcPtrID_EffectGUI);
   effect->AddResourceInfo(AAX_ResourceType_PageTable, "PageTable.xml");
 
   for (const MeterEntry& meter : kHostMeters) {

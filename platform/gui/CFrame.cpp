@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/gui/CDrawContext.h"
+#include "platform/gui/FrameWindows.h"
+#include "platform/gui/MouseHook.h"
 
 namespace VSTGUI {
 
@@ -46,10 +48,14 @@ CFrame::CFrame(const CRect& rect, void* systemWindow, VSTGUIEditorInterface* edi
   mouseableArea = size;
   surface_.assign(std::size_t(size.width()) * size.height() * 4, 0);
   window_ = createPlatformWindow(this, static_cast<const PlatformParent*>(systemWindow));
+  windowHandle_ = window_->handle();
+  reportFrameWindowCreated(*this, windowHandle_);
   CView::setDirty(true);
 }
 
 CFrame::~CFrame() {
+  // First of all: nothing may route input to a frame that is going away.
+  reportFrameWindowDestroying(*this, windowHandle_);
   setFocusView(nullptr);
   if (modalView_ != nullptr) setModalView(nullptr);
   removeAll(true);
@@ -195,6 +201,19 @@ bool CFrame::platformWheel(const CPoint& where, CMouseWheelAxis axis, float dist
   return onWheel(where, axis, distance, buttons);
 }
 
+bool CFrame::platformWheelMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (message != kWindowMessageMouseWheel && message != kWindowMessageMouseHWheel) return false;
+  const int32_t steps = wheelStepsOf(wheelDeltaOf(wParam));
+  if (steps == 0) return false;
+  CPoint where = unpackScreenPoint(lParam);
+  const CPoint origin = window_ != nullptr ? window_->screenOrigin() : CPoint();
+  where.offset(-origin.h, -origin.v);
+  const CMouseWheelAxis axis = message == kWindowMessageMouseWheel ? kMouseWheelAxisY : kMouseWheelAxisX;
+  return platformWheel(where, axis, float(steps), keyboardModifiers());
+}
+
+void CFrame::platformActivate(bool active) { reportFrameWindowActivated(*this, windowHandle_, active); }
+
 void CFrame::platformMouseExited() {
   if (captureActive() || hoverView_ == nullptr) return;
   CView* old = hoverView_;
@@ -312,6 +331,7 @@ void CFrame::idle() {
     drawRegion(r);
     if (window_ != nullptr) window_->present(r);
   }
+  if (!rects.empty() && window_ != nullptr) window_->frameDrawn();
   insideIdle_ = false;
 }
 
@@ -327,7 +347,10 @@ void CFrame::drawAll() {
   invalidRects_.clear();
   CView::setDirty(false);
   drawRegion(size);
-  if (window_ != nullptr) window_->present(size);
+  if (window_ != nullptr) {
+    window_->present(size);
+    window_->frameDrawn();
+  }
 }
 
 uint32_t CFrame::getPixel(CCoord x, CCoord y) const {

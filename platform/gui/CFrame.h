@@ -40,6 +40,12 @@ class CFrame : public CViewContainer {
   CMouseEventResult platformMouseUp(const CPoint& where, CButtonState buttons);
   bool platformWheel(const CPoint& where, CMouseWheelAxis axis, float distance, CButtonState buttons);
   void platformMouseExited();  // the pointer left the window
+  // A wheel message as the window system delivers it to the frame's window (see MouseHook.h): modifiers
+  // from the keyboard state, the screen point in frame coordinates, the delta in whole notches (a
+  // remainder below one notch moves nothing), then the frame's wheel handler.
+  bool platformWheelMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // The frame's window became active or inactive; the frame windows' observer hears of it.
+  void platformActivate(bool active);
   int32_t platformKeyDown(const CKeyCode& key);
   int32_t platformKeyUp(const CKeyCode& key);
 
@@ -91,6 +97,8 @@ class CFrame : public CViewContainer {
 
   void* getSystemWindow() const { return systemWindow_; }
   PlatformWindow* getPlatformWindow() const { return window_.get(); }
+  // The frame's window as the window system names it (frameOfWindow answers the frame for it).
+  WindowHandle getWindowHandle() const { return windowHandle_; }
 
   bool isTypeOf(const char* type) const override;
   CView* newCopy() const override { return nullptr; }
@@ -107,6 +115,7 @@ class CFrame : public CViewContainer {
   VSTGUIEditorInterface* editor_;
   void* systemWindow_;
   std::unique_ptr<PlatformWindow> window_;
+  WindowHandle windowHandle_ = 0;
   std::vector<uint8_t> surface_;
   std::vector<CRect> invalidRects_;
   CView* focusView_ = nullptr;

@@ -1,11 +1,29 @@
 #include "platform/gui/HeadlessWindow.h"
 
 #include "platform/gui/CBitmap.h"
+#include "platform/gui/HeadlessDesktop.h"
 
 namespace VSTGUI {
 
+HeadlessWindow::HeadlessWindow(CFrame* frame, const PlatformParent* parent)
+    : frame_(frame), handle_(HeadlessDesktop::newHandle()) {
+  if (parent != nullptr) {
+    present_ = parent->present;
+    presentUser_ = parent->presentUser;
+  }
+}
+
+HeadlessWindow::~HeadlessWindow() { HeadlessDesktop::windowGone(handle_); }
+
 HeadlessWindow* HeadlessWindow::of(CFrame* frame) {
   return frame != nullptr ? dynamic_cast<HeadlessWindow*>(frame->getPlatformWindow()) : nullptr;
+}
+
+void HeadlessWindow::frameDrawn() {
+  if (present_ == nullptr || frame_->getSurface() == nullptr) return;
+  CRect r;
+  frame_->getSize(&r);
+  present_(presentUser_, frame_->getSurface(), r.width(), r.height(), frame_->getSurfaceStride());
 }
 
 void HeadlessWindow::pumpEvents() {

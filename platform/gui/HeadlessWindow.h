@@ -13,7 +13,11 @@ namespace VSTGUI {
 
 class HeadlessWindow : public PlatformWindow {
  public:
-  explicit HeadlessWindow(CFrame* frame) : frame_(frame) {}
+  // A headless parent may carry a present callback that is handed the whole surface after each idle
+  // that drew.
+  explicit HeadlessWindow(CFrame* frame, const PlatformParent* parent = nullptr);
+  // Leaves the test desktop it was placed on.
+  ~HeadlessWindow() override;
   const char* kind() const override { return "headless"; }
   bool isOpen() const override { return true; }
   void setSize(CCoord, CCoord) override {}
@@ -21,9 +25,16 @@ class HeadlessWindow : public PlatformWindow {
   // Runs the input posted so far (see post).
   void pumpEvents() override;
   bool waitForEvents(int32_t) override { return !posted_.empty(); }
+  // Every headless window has a number of its own; a test desktop gives it a place on the screen.
+  WindowHandle handle() const override { return handle_; }
+  CPoint screenOrigin() const override { return screenOrigin_; }
+  void setScreenOrigin(const CPoint& origin) { screenOrigin_ = origin; }
+  // Hands the whole surface to the parent's present callback, when it has one.
+  void frameDrawn() override;
 
   // The frame a headless window shows (null when the frame is not headless).
   static HeadlessWindow* of(CFrame* frame);
+  CFrame* frame() const { return frame_; }
 
   CMouseEventResult mouseDown(CCoord x, CCoord y, CButtonState buttons = kLButton) {
     return frame_->platformMouseDown(CPoint(x, y), buttons);
@@ -39,11 +50,19 @@ class HeadlessWindow : public PlatformWindow {
     mouseDown(x, y, buttons);
     mouseUp(x, y, buttons);
   }
+  // Straight to the frame's wheel handler, as a host that delivers the wheel itself does (the window
+  // system's route, through the mouse hooks, is HeadlessDesktop::wheel).
   bool wheel(CCoord x, CCoord y, float distance, CButtonState buttons = 0,
              CMouseWheelAxis axis = kMouseWheelAxisY) {
     return frame_->platformWheel(CPoint(x, y), axis, distance, buttons);
   }
   void mouseLeave() { frame_->platformMouseExited(); }
+  // The window becomes active (it has the keyboard focus) or inactive.
+  void activate(bool active) { frame_->platformActivate(active); }
+  // A window message of the wheel as the window system delivers it (see MouseHook.h).
+  bool wheelMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    return frame_->platformWheelMessage(message, wParam, lParam);
+  }
   int32_t keyDown(const CKeyCode& key) { return frame_->platformKeyDown(key); }
   int32_t keyUp(const CKeyCode& key) { return frame_->platformKeyUp(key); }
   void idle() { frame_->idle(); }
@@ -64,8 +83,12 @@ class HeadlessWindow : public PlatformWindow {
 
  private:
   CFrame* frame_;
+  WindowHandle handle_;
+  CPoint screenOrigin_;
   std::vector<CRect> presented_;
   std::deque<std::function<void()>> posted_;
+  void (*present_)(void*, const uint8_t*, int32_t, int32_t, int32_t) = nullptr;
+  void* presentUser_ = nullptr;
 };
 
 }  // namespace VSTGUI

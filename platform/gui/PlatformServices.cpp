@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace VSTGUI {
 
@@ -37,6 +38,7 @@ class SystemServices : public PlatformServices {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   }
+  int64_t getWallClockSeconds() override { return static_cast<int64_t>(std::time(nullptr)); }
 
   std::vector<CursorBackend*> backends;
   CPoint remembered;

@@ -1,6 +1,7 @@
 #pragma once
 // The screen services the kit and its users need beyond a window: the cursor (position and visibility),
-// the desktop size and a millisecond clock. One process-wide object answers them; tests install a fake.
+// the desktop size, a millisecond clock and the wall clock. One process-wide object answers them; tests
+// install a fake.
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,9 @@ class PlatformServices {
   virtual CPoint getDesktopSize() = 0;
   // Milliseconds since an arbitrary start, wrapping at 2^32.
   virtual uint32_t getTickCount() = 0;
+  // The wall-clock time in whole seconds, as the C library's time() gives it (meter peak holds, the
+  // graph's grace periods).
+  virtual int64_t getWallClockSeconds() = 0;
 };
 
 // The services in force (the system's unless replaced).
@@ -55,6 +59,7 @@ class FakePlatformServices : public PlatformServices {
   }
   CPoint getDesktopSize() override { return desktop; }
   uint32_t getTickCount() override { return ticks; }
+  int64_t getWallClockSeconds() override { return wallClockSeconds; }
   bool cursorVisible() const { return displayCount >= 0; }
 
   CPoint cursor;
@@ -64,6 +69,8 @@ class FakePlatformServices : public PlatformServices {
   int32_t hides = 0;
   CPoint desktop{1920, 1080};
   uint32_t ticks = 0;
+  // Some fixed moment well after 1970, so code that takes 0 for "never" is not misled.
+  int64_t wallClockSeconds = 1'700'000'000;
 };
 
 // Installs a fake for the length of a scope.

@@ -8,7 +8,7 @@ namespace VSTGUI {
 std::unique_ptr<PlatformWindow> createPlatformWindow(CFrame* frame, const PlatformParent* parent) {
   if (parent != nullptr && parent->kind == PlatformParent::kX11)
     if (std::unique_ptr<X11Window> window = X11Window::open(frame, *parent)) return window;
-  return std::make_unique<HeadlessWindow>(frame);
+  return std::make_unique<HeadlessWindow>(frame, parent);
 }
 
 }  // namespace VSTGUI

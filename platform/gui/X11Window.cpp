@@ -184,7 +184,7 @@ std::unique_ptr<X11Window> X11Window::open(CFrame* frame, const PlatformParent& 
   }
   XSelectInput(d, w,
                ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
-                   KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+                   KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
   impl->deleteAtom = XInternAtom(d, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(d, w, &impl->deleteAtom, 1);
   impl->gc = XCreateGC(d, w, 0, nullptr);
@@ -199,6 +199,7 @@ std::unique_ptr<X11Window> X11Window::open(CFrame* frame, const PlatformParent& 
   std::unique_ptr<X11Window> window(new X11Window(frame, std::move(impl)));
   window->window_ = w;
   registerCursorBackend(window.get());
+  registerWindowLocator(window.get());
   return window;
 }
 
@@ -206,6 +207,7 @@ X11Window::X11Window(CFrame* frame, std::unique_ptr<Impl> impl) : frame_(frame),
 
 X11Window::~X11Window() {
   unregisterCursorBackend(this);
+  unregisterWindowLocator(this);
   if (window_ != 0) XDestroyWindow(impl_->display, window_);
   XFlush(impl_->display);
 }
@@ -275,13 +277,6 @@ void X11Window::present(const CRect& rect) {
 void X11Window::handleButton(int button, bool press, unsigned state, int x, int y) {
   const CPoint where(x, y);
   const CButtonState modifiers = modifiersOf(state);
-  if (button >= 4 && button <= 7) {
-    if (!press) return;
-    const CMouseWheelAxis axis = button <= 5 ? kMouseWheelAxisY : kMouseWheelAxisX;
-    const float distance = (button == 4 || button == 6) ? 1.f : -1.f;
-    frame_->platformWheel(where, axis, distance, buttonsOf(state));
-    return;
-  }
   const CButtonState bit = bitOfButton(button);
   if (bit == 0) return;
   if (press) {
@@ -304,6 +299,20 @@ void X11Window::handleButton(int button, bool press, unsigned state, int x, int 
   }
 }
 
+// One notch: the server sends the press to the window under the pointer, which is always this frame's
+// window, and the hooks may hand it to a frame themselves; either way exactly one frame gets the notch.
+void X11Window::handleWheelButton(int button, unsigned state, const CPoint& screen) {
+  MouseHookData data;
+  data.screenPoint = screen;
+  data.mouseData = packWheelDelta(button == 4 || button == 6 ? kWheelDelta : -kWheelDelta);
+  data.modifiers = modifiersOf(state);
+  data.window = window_;
+  const uint32_t message = button <= 5 ? kWindowMessageMouseWheel : kWindowMessageMouseHWheel;
+  setKeyboardModifiers(data.modifiers);
+  if (mouseHooksWithhold(message, data)) return;
+  frame_->platformWheelMessage(message, data.mouseData, packScreenPoint(data.screenPoint));
+}
+
 void X11Window::pumpEvents() {
   if (window_ == 0) return;
   Display* d = impl_->display;
@@ -319,6 +328,14 @@ void X11Window::pumpEvents() {
         break;
       case ButtonPress:
       case ButtonRelease:
+        if (event.xbutton.button >= 4 && event.xbutton.button <= 7) {
+          if (event.type != ButtonPress) break;
+          // A client's synthetic event may leave the root position out; the window's own is always there.
+          CPoint screen(event.xbutton.x_root, event.xbutton.y_root);
+          if (event.xbutton.send_event) screen = screenOrigin().offset(event.xbutton.x, event.xbutton.y);
+          handleWheelButton(static_cast<int>(event.xbutton.button), event.xbutton.state, screen);
+          break;
+        }
         handleButton(static_cast<int>(event.xbutton.button), event.type == ButtonPress, event.xbutton.state,
                      event.xbutton.x, event.xbutton.y);
         break;
@@ -333,6 +350,14 @@ void X11Window::pumpEvents() {
         break;
       case KeyRelease:
         frame_->platformKeyUp(keyOf(&event.xkey));
+        break;
+      case FocusIn:
+      case FocusOut:
+        // Focus that follows the pointer, and the shuffles of keyboard grabs, do not make a window active.
+        if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
+            event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior)
+          break;
+        frame_->platformActivate(event.type == FocusIn);
         break;
       case ClientMessage:
         if (static_cast<Atom>(event.xclient.data.l[0]) == impl_->deleteAtom) closeRequested_ = true;
@@ -381,6 +406,39 @@ void X11Window::setCursorHidden(bool hidden) {
   else
     XUndefineCursor(impl_->display, window_);
   XFlush(impl_->display);
+}
+
+CPoint X11Window::screenOrigin() const {
+  int x = 0, y = 0;
+  Window child = 0;
+  if (window_ == 0 || !XTranslateCoordinates(impl_->display, window_, impl_->root, 0, 0, &x, &y, &child))
+    return CPoint();
+  return CPoint(x, y);
+}
+
+WindowHandle X11Window::windowAt(const CPoint& screen) {
+  Display* d = impl_->display;
+  Window rootReturn = 0, child = 0;
+  int rootX = 0, rootY = 0, winX = 0, winY = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(d, impl_->root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask)) return 0;
+  Window w = impl_->root;
+  if (rootX == screen.h && rootY == screen.v) {
+    // The pointer is at the point: each window names its child under the pointer, down to the deepest.
+    while (child != 0) {
+      w = child;
+      if (!XQueryPointer(d, w, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask)) break;
+    }
+    return w;
+  }
+  // The pointer has moved on since: the same walk for the point itself.
+  for (int depth = 0; depth < 64; ++depth) {
+    int x = 0, y = 0;
+    child = 0;
+    if (!XTranslateCoordinates(d, impl_->root, w, screen.h, screen.v, &x, &y, &child) || child == 0) break;
+    w = child;
+  }
+  return w;
 }
 
 bool X11Window::queryDesktopSize(CPoint& size) {

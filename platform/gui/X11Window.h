@@ -1,15 +1,18 @@
 #pragma once
 // The back end with a real window through libX11: the frame's surface is shown with XPutImage; pointer,
-// buttons (4-7 as the two wheel axes), keys and the pointer leaving the window reach the frame. While open
-// it also serves the cursor services: position, warp and a blank cursor while the cursor is hidden.
+// buttons, keys and the pointer leaving the window reach the frame, and so does the keyboard focus coming
+// and going (as the window's activation). Wheel buttons (4-7, the two axes) become wheel messages that
+// take the mouse hooks' route first (see MouseHook.h). While open it also serves the cursor services
+// (position, warp and a blank cursor while the cursor is hidden) and answers the window at a screen point.
 #include <memory>
 
+#include "platform/gui/MouseHook.h"
 #include "platform/gui/PlatformServices.h"
 #include "platform/gui/PlatformWindow.h"
 
 namespace VSTGUI {
 
-class X11Window : public PlatformWindow, public CursorBackend {
+class X11Window : public PlatformWindow, public CursorBackend, public WindowLocator {
  public:
   // Null when the display cannot be opened or the window not created.
   static std::unique_ptr<X11Window> open(CFrame* frame, const PlatformParent& parent);
@@ -32,16 +35,20 @@ class X11Window : public PlatformWindow, public CursorBackend {
   // The window has been mapped and shown at least once.
   bool isExposed() const { return exposed_; }
   unsigned long windowId() const { return window_; }
+  WindowHandle handle() const override { return window_; }
+  CPoint screenOrigin() const override;
 
   bool queryCursor(CPoint& position) override;
   void warpCursor(const CPoint& position) override;
   void setCursorHidden(bool hidden) override;
   bool queryDesktopSize(CPoint& size) override;
+  WindowHandle windowAt(const CPoint& screen) override;
 
  private:
   struct Impl;
   X11Window(CFrame* frame, std::unique_ptr<Impl> impl);
   void handleButton(int button, bool press, unsigned state, int x, int y);
+  void handleWheelButton(int button, unsigned state, const CPoint& screen);
 
   CFrame* frame_;
   std::unique_ptr<Impl> impl_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,6 +61,30 @@ class Host {
       if (c.opcode == kHostBeginEdit || c.opcode == kHostAutomate || c.opcode == kHostEndEdit)
         out.emplace_back(c.opcode, c.index);
     return out;
+  }
+  // The parameters whose edit gesture is open (begins minus ends, by index), in index order; an end
+  // without a begin counts below 0.
+  std::map<std::int32_t, int> openGestures() const {
+    std::map<std::int32_t, int> open;
+    for (const Call& c : calls) {
+      if (c.opcode == kHostBeginEdit) ++open[c.index];
+      if (c.opcode == kHostEndEdit) --open[c.index];
+    }
+    for (auto it = open.begin(); it != open.end();) it = it->second == 0 ? open.erase(it) : std::next(it);
+    return open;
+  }
+  // Success when every begin edit has its end; the failure names each index ("index 5: 1 open").
+  ::testing::AssertionResult gesturesBalanced() const {
+    const std::map<std::int32_t, int> open = openGestures();
+    if (open.empty()) return ::testing::AssertionSuccess();
+    std::string text;
+    for (const auto& [index, count] : open) {
+      if (!text.empty()) text += "; ";
+      text += "index " + std::to_string(index) + ": ";
+      text += count > 0 ? std::to_string(count) + " open"
+                        : "ended " + std::to_string(-count) + " more than begun";
+    }
+    return ::testing::AssertionFailure() << "unbalanced host edit gestures: " << text;
   }
 
   std::vector<Call> calls;

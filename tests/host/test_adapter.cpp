@@ -12,6 +12,7 @@
 
 #include "AdapterTestEffect.h"
 #include "host/aax/AAXWrap_DisplayDelegate.h"
+#include "host/aax/AAXWrap_GUI.h"
 #include "host/aax/AAXWrap_Parameters.h"
 #include "host/aax/EffectDescription.h"
 #include "platform/aax/ACFEntryPoints.h"
@@ -125,7 +126,8 @@ TEST(AdapterDescription, EffectCollectionAndEveryStemFormat) {
   EXPECT_TRUE(e.properties.empty());
   ASSERT_NE(e.proc(AAX_ProcPtrID_EffectParameters), nullptr);
   EXPECT_NE(e.proc(AAX_ProcPtrID_EffectParameters)->createParameters, nullptr);
-  EXPECT_EQ(e.proc(AAX_ProcPtrID_EffectGUI), nullptr) << "the editor's procedure comes with the editor";
+  ASSERT_NE(e.proc(AAX_ProcPtrID_EffectGUI), nullptr);
+  EXPECT_EQ(e.proc(AAX_ProcPtrID_EffectGUI)->createGUI, &createEffectGUI);
   ASSERT_EQ(e.resources.size(), 1u);
   EXPECT_EQ(e.resources[0].type, 1);
   EXPECT_EQ(e.resources[0].fileName, "PageTable.xml");

@@ -263,14 +263,7 @@ TEST(GuiX11, ButtonsModifiersWheelAxesKeysAndDoubleClicksArriveAsKitValues) {
 
   // The window manager's close request is kept for the owner to act on.
   EXPECT_FALSE(x11->closeRequested());
-  XEvent close{};
-  close.type = ClientMessage;
-  close.xclient.window = w;
-  close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, w, False, NoEventMask, &close);
-  XFlush(d);
+  testsupport::requestClose(server.display(), w);
   pumpUntil(frame, [x11] { return x11->closeRequested(); });
   EXPECT_TRUE(x11->closeRequested());
   XCloseDisplay(d);

@@ -113,6 +113,15 @@ KitHarness::KitHarness(CFrame& frame)
   EXPECT_NE(window_, nullptr) << "the kit harness drives headless frames only";
 }
 
+KitHarness::KitHarness(NoFrame)
+    : scopedServices_(&services_), scopedFiles_(&files_), frame_(nullptr), window_(nullptr) {}
+
+void KitHarness::drive(CFrame* frame) {
+  frame_ = frame;
+  window_ = frame != nullptr ? HeadlessWindow::of(frame) : nullptr;
+  EXPECT_TRUE(frame == nullptr || window_ != nullptr) << "the kit harness drives headless frames only";
+}
+
 KitHarness::~KitHarness() {
   // The frame goes first, while the fake services and the recorders still stand.
   ownedFrame_.reset();
@@ -195,7 +204,9 @@ void KitHarness::typeThenClick(const std::string& utf8, CCoord x, CCoord y) {
   click(x, y);
 }
 
-COptionMenuPopup* KitHarness::popup() { return dynamic_cast<COptionMenuPopup*>(frame_->getModalView()); }
+COptionMenuPopup* KitHarness::popup() {
+  return frame_ != nullptr ? dynamic_cast<COptionMenuPopup*>(frame_->getModalView()) : nullptr;
+}
 
 bool KitHarness::choose(const std::vector<int32_t>& path) {
   COptionMenuPopup* open = popup();
@@ -226,7 +237,7 @@ int KitHarness::answerMenus() {
 void KitHarness::pump(int times) {
   for (int i = 0; i < times; ++i) {
     answerMenus();
-    window_->idle();
+    if (window_ != nullptr) window_->idle();
   }
 }
 
@@ -288,7 +299,7 @@ constexpr const char* kXvfb = "/usr/bin/Xvfb";
 
 bool PrivateXServer::available() { return std::filesystem::exists(kXvfb); }
 
-PrivateXServer::PrivateXServer() {
+PrivateXServer::PrivateXServer(const char* screen) {
   if (!available()) return;
   int fds[2];
   if (pipe(fds) != 0) return;
@@ -303,8 +314,8 @@ PrivateXServer::PrivateXServer() {
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
     const std::string fd = std::to_string(fds[1]);
-    execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-          "-noreset", static_cast<char*>(nullptr));
+    execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -349,6 +360,19 @@ std::vector<uint32_t> windowPixels(const std::string& display, unsigned long win
   }
   XCloseDisplay(d);
   return out;
+}
+
+void requestClose(const std::string& display, unsigned long window) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return;
+  XEvent close{};
+  close.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  XSendEvent(d, window, False, NoEventMask, &close);
+  XCloseDisplay(d);
 }
 
 namespace {

@@ -142,9 +142,18 @@ class KitHarness {
   explicit KitHarness(VSTGUI::CCoord width = 200, VSTGUI::CCoord height = 200);
   // Drives a headless frame made elsewhere (not owned); no recording editor.
   explicit KitHarness(VSTGUI::CFrame& frame);
+  // Drives no frame until drive() names one (the editor harness, whose frames come and go with its
+  // editors); input and pixels need a frame.
+  struct NoFrame {};
+  explicit KitHarness(NoFrame);
   ~KitHarness();
   KitHarness(const KitHarness&) = delete;
   KitHarness& operator=(const KitHarness&) = delete;
+
+  // Drives another headless frame made elsewhere (not owned), or none. A frame of the harness's own stays
+  // where it is and goes with the harness.
+  void drive(VSTGUI::CFrame* frame);
+  bool hasFrame() const { return frame_ != nullptr; }
 
   VSTGUI::CFrame& frame() { return *frame_; }
   VSTGUI::HeadlessWindow& window() { return *window_; }
@@ -231,10 +240,11 @@ class KitHarness {
 // A private Xvfb server for tests of the real window back end. It starts on a free display number (the
 // server picks it with -displayfd and tells us which, so tests running side by side never share one)
 // and stops with the object. display() is empty when it could not start; available() says whether Xvfb is
-// installed at all.
+// installed at all. screen is Xvfb's WIDTHxHEIGHTxDEPTH: a window is read back only while it lies wholly
+// on the screen.
 class PrivateXServer {
  public:
-  PrivateXServer();
+  explicit PrivateXServer(const char* screen = "640x480x24");
   ~PrivateXServer();
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
@@ -249,6 +259,9 @@ class PrivateXServer {
 // A window's pixels as 0xAARRGGBB with alpha 255, row by row, read through a connection of its own (empty
 // when they cannot be read).
 std::vector<uint32_t> windowPixels(const std::string& display, unsigned long window, int width, int height);
+
+// Sends a window the window manager's close request (WM_DELETE_WINDOW), as a user closing it would.
+void requestClose(const std::string& display, unsigned long window);
 
 // Input made by the X server itself through the XTest extension: pointer motion, buttons, wheel and keys
 // reach the window exactly as a user's would. play() runs an input script against a frame's X11 window,

@@ -1,8 +1,12 @@
 #include "TestSupport.h"
 
-#include <cstdlib>
-#include <stdexcept>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 namespace testsupport {
 namespace {
@@ -17,8 +21,10 @@ std::filesystem::path testDataDir(const std::string& sub) {
 
 TempDir::TempDir() {
   std::filesystem::path base;
-  if (const char* env = std::getenv("HALVORSTINE_TEST_TMP")) base = env;
-  else base = std::filesystem::temp_directory_path();
+  if (const char* env = std::getenv("HALVORSTINE_TEST_TMP"))
+    base = env;
+  else
+    base = std::filesystem::temp_directory_path();
   std::filesystem::create_directories(base);
   std::string pattern = (base / "hv-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -46,9 +52,43 @@ ScopedTempHome::ScopedTempHome() {
 
 ScopedTempHome::~ScopedTempHome() {
   for (int i = 0; i < 3; ++i) {
-    if (had_[i]) setenv(kHomeVariables[i], saved_[i].c_str(), 1);
-    else unsetenv(kHomeVariables[i]);
+    if (had_[i])
+      setenv(kHomeVariables[i], saved_[i].c_str(), 1);
+    else
+      unsetenv(kHomeVariables[i]);
   }
+}
+
+namespace {
+
+std::string shellQuoted(const std::string& word) {
+  std::string q = "'";
+  for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+}  // namespace
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+ProgramOutcome runProgram(const std::string& program, const std::vector<std::string>& words,
+                          const std::filesystem::path& dir, const std::string& env) {
+  std::string command = "env " + env + " " + shellQuoted(program);
+  for (const std::string& w : words) command += " " + shellQuoted(w);
+  const std::filesystem::path out = dir / ".program-stdout", err = dir / ".program-stderr";
+  command += " >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string()) + " </dev/null";
+  const int status = std::system(command.c_str());
+  ProgramOutcome r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = readFile(out);
+  r.err = readFile(err);
+  std::error_code ec;
+  std::filesystem::remove(out, ec);
+  std::filesystem::remove(err, ec);
+  return r;
 }
 
 }  // namespace testsupport

@@ -2,6 +2,7 @@
 // Shared helpers for the test programs.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -38,5 +39,19 @@ class ScopedTempHome {
   std::string saved_[3];
   bool had_[3] = {false, false, false};
 };
+
+// What a program run said and answered.
+struct ProgramOutcome {
+  int code = -1;  // the exit code; -1 when it did not exit normally
+  std::string out, err;
+};
+
+// Runs program with the words (each passed as one argument) and nothing on its input, capturing its
+// output through files in dir. env: "NAME=value ..." or "-u NAME" words for env(1) before the program.
+ProgramOutcome runProgram(const std::string& program, const std::vector<std::string>& words,
+                          const std::filesystem::path& dir, const std::string& env = "");
+
+// The whole file as bytes (empty when it cannot be read).
+std::string readFile(const std::filesystem::path& path);
 
 }  // namespace testsupport

@@ -26,16 +26,6 @@ void requirePositional(const Arguments& args, std::size_t count, const char* wha
     throw UsageError("unexpected argument '" + args.positional[count] + "'");
 }
 
-// The instance for commands that only look: the stem given, else stereo when the effect has it.
-AAX_EStemFormat inspectionFormat(const PluginSession& session, const Arguments& args) {
-  if (auto stem = args.last("--stem")) return stemFormatNamed(*stem);
-  const std::vector<AAX_EStemFormat> formats = session.stemFormats();
-  if (formats.empty()) throw UsageError("the effect describes no stem format");
-  for (AAX_EStemFormat f : formats)
-    if (f == AAX_StemFormat_Stereo) return f;
-  return formats.front();
-}
-
 std::string decibels(float peak) {
   if (!(peak > 0)) return "-inf dBFS";
   char text[32];
@@ -549,6 +539,12 @@ const std::vector<Command>& commands() {
        "  generate OUT [--seconds S] [--rate R] [--channels C]\n"
        "      the demo's test signal: pink noise and drums, peaks at most -1 dBFS (default 4 s, 48000 Hz,\n"
        "      2 channels)\n"},
+      {"editor", editorCommand,
+       "  editor --png OUT.png | --window [--frames N] [options]\n"
+       "      the effect's editor, opened through its GUI procedure as a host opens it: drawn headlessly\n"
+       "      into OUT.png, or shown in an X11 window until the window is closed (--frames N: after N\n"
+       "      frames at 30 a second); the state options as for render (--stem, --bank, --program,\n"
+       "      --preset, --set, --setn, --bypass)\n"},
   };
   return kCommands;
 }

@@ -11,6 +11,7 @@ int paramsCommand(const std::vector<std::string>& words);
 int renderCommand(const std::vector<std::string>& words);
 int stateCommand(const std::vector<std::string>& words);
 int generateCommand(const std::vector<std::string>& words);
+int editorCommand(const std::vector<std::string>& words);
 
 struct Command {
   const char* name;

@@ -126,6 +126,15 @@ std::unique_ptr<aaxhost::Instance> PluginSession::createInstance(AAX_EStemFormat
   return instance;
 }
 
+AAX_EStemFormat inspectionFormat(const PluginSession& session, const Arguments& args) {
+  if (auto stem = args.last("--stem")) return stemFormatNamed(*stem);
+  const std::vector<AAX_EStemFormat> formats = session.stemFormats();
+  if (formats.empty()) throw UsageError("the effect describes no stem format");
+  for (AAX_EStemFormat f : formats)
+    if (f == AAX_StemFormat_Stereo) return f;
+  return formats.front();
+}
+
 EffectControl::EffectControl(const PluginSession& session, aaxhost::Instance& instance)
     : calls_(session.extension()), instance_(instance), list_(instance.parameterList()) {}
 
@@ -416,10 +425,13 @@ void EffectControl::driveClockFromRenderedTime() {
   renderedMs_ = kPreRollMs;
   check(calls_->setRenderedTime(handle(), renderedMs_), "the effect's clock");
   // The instance calls back once per 10 ms of rendered audio; the effect's own timer does the rest.
-  instance_.setTimerCallback([this] {
-    renderedMs_ += 10;
-    calls_->setRenderedTime(handle(), renderedMs_);
-  });
+  instance_.setTimerCallback([this] { advanceClockTo(renderedMs_ + 10); });
+}
+
+void EffectControl::advanceClockTo(uint64_t milliseconds) {
+  if (!calls_ || milliseconds < renderedMs_) return;
+  renderedMs_ = milliseconds;
+  calls_->setRenderedTime(handle(), renderedMs_);
 }
 
 }  // namespace cli

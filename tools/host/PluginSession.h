@@ -49,6 +49,10 @@ class PluginSession {
   const HalvorstineHostCalls* extension_ = nullptr;
 };
 
+// The stem format of an instance for commands that do not render: --stem, else stereo when the effect
+// has it, else its first.
+AAX_EStemFormat inspectionFormat(const PluginSession& session, const Arguments& args);
+
 // One instance and the extension's calls on it.
 class EffectControl {
  public:
@@ -79,6 +83,9 @@ class EffectControl {
 
   // From now on the effect's clock and idle work follow the rendered audio.
   void driveClockFromRenderedTime();
+  // Moves the effect's clock on to milliseconds (never back), running the idle work that comes due.
+  void advanceClockTo(uint64_t milliseconds);
+  uint64_t clock() const { return renderedMs_; }
 
  private:
   struct Assignment {

@@ -1,6 +1,16 @@
 #include "ui/framework/CGFrame.h"
 
+#include "ui/framework/WheelRouting.h"
+
 using namespace VSTGUI;
+
+namespace {
+
+// Every program that makes editor frames links this file, so the wheel routing follows the kit's frame
+// windows from the start.
+const bool wheelRoutingAttached = attachWheelRouting();
+
+}  // namespace
 
 CGFrame::CGFrame(const CRect& size, void* parentWindow, VSTGUIEditorInterface* editor)
     : CFrame(size, parentWindow, editor) {}

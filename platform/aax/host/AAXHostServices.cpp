@@ -148,6 +148,7 @@ AAX_Result HostViewContainer::GetModifiers(uint32_t* mods) const {
 
 AAX_Result HostViewContainer::SetViewSize(const AAX_Size& size) {
   sizes.push_back(size);
+  if (onSize) onSize(size);
   return AAX_SUCCESS;
 }
 

@@ -2,6 +2,7 @@
 // The host's side of an effect instance: controller, automation delegate, transport, MIDI nodes and view
 // container, as the in-process host provides them.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -178,6 +179,8 @@ class HostViewContainer final : public AAX_CUnknownImpl<AAX_IViewContainer> {
   AAX_Result modifiersResult = AAX_SUCCESS;
   AAX_Result mouseDownResult = AAX_ERROR_UNSUPPORTED;  // declines by default
   AAX_Result mouseUpResult = AAX_ERROR_UNSUPPORTED;
+  // Called with every size the editor asks for, after it is recorded (a host resizes its window here).
+  std::function<void(const AAX_Size&)> onSize;
   // What it was asked.
   std::vector<AAX_Size> sizes;
   std::vector<MouseCall> mouseCalls;

@@ -1,0 +1,272 @@
+// The views' stand-ins as the editor meets them: their kit type answers, what each setter the editor calls
+// reads back, and no trouble from a null effect, an empty band order or drawing.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/TagEnumeration.h"
+#include "platform/gui/PlatformServices.h"
+#include "support/KitHarness.h"
+#include "ui/views/AnalyserButton.h"
+#include "ui/views/BandButton.h"
+#include "ui/views/BandStrips.h"
+#include "ui/views/EQGraph.h"
+#include "ui/views/IRGraph.h"
+#include "ui/views/Keyboard.h"
+#include "ui/views/MeterSection.h"
+#include "ui/views/Meters.h"
+#include "ui/views/PhaseGraph.h"
+#include "ui/views/RoutingMatrix.h"
+
+using namespace VSTGUI;
+using testsupport::KitHarness;
+
+namespace {
+
+const CRect kBox(10, 10, 110, 60);
+
+struct StandInCase {
+  const char* name;
+  std::function<CView*(KitHarness&)> make;
+  std::vector<const char*> is;
+  std::vector<const char*> isNot;
+  // Calls the setters the editor uses and checks what reads back.
+  std::function<void(CView*)> setAndReadBack;
+};
+
+template <class View>
+View& as(CView* view) {
+  auto* typed = dynamic_cast<View*>(view);
+  EXPECT_NE(typed, nullptr);
+  return *typed;
+}
+
+std::vector<StandInCase> standIns() {
+  return {
+      {"EQGraph",
+       [](KitHarness& kit) {
+         return new EQGraph(kBox, kGUIEQGraph, &kit.listener(), nullptr, nullptr, nullptr);
+       },
+       {"EQGraph", "CControl", "CView"},
+       {"nControl", "PhaseGraph", "CViewContainer"},
+       [](CView* view) {
+         EQGraph& g = as<EQGraph>(view);
+         nKeyboard keyboard(kBox, nullptr, kGUIKeyboard, nullptr, 700, 32, nullptr);
+         g.setAnalyserOn(true);
+         g.setAnalyserDecay(0.25);
+         g.setAnalyserType(4);
+         g.setPrimarySource(256 * 2 + 3);
+         g.setSecondarySource(-1);
+         g.setDisplayFlags(0x100005u);
+         g.setEditFlags(0x30u);
+         g.setRangeIndex(7);
+         g.setGroupA(3);
+         g.setGroupB(-1);
+         g.setKeyboard(&keyboard);
+         g.setZoomBarMargin(true);
+         g.setGridDirty(false);
+         g.setSelectionMask(0x80000001u);
+         EXPECT_EQ(g.trackHover(CPoint(12, 34), kLButton | kShift), 1);
+         g.fillGroupMenu();
+         EXPECT_TRUE(g.dropVanishedSources());
+         EXPECT_EQ(g.getPanelParameterAt(20, 20), -1);
+         EXPECT_TRUE(g.isAnalyserOn());
+         EXPECT_EQ(g.getAnalyserDecay(), 0.25);
+         EXPECT_EQ(g.getAnalyserType(), 4);
+         EXPECT_EQ(g.getPrimarySource(), 515);
+         EXPECT_EQ(g.getSecondarySource(), -1);
+         EXPECT_EQ(g.getDisplayFlags(), 0x100005u);
+         EXPECT_EQ(g.getEditFlags(), 0x30u);
+         EXPECT_EQ(g.getRangeIndex(), 7);
+         EXPECT_EQ(g.getGroupA(), 3);
+         EXPECT_EQ(g.getGroupB(), -1);
+         EXPECT_EQ(g.getKeyboard(), &keyboard);
+         EXPECT_TRUE(g.hasZoomBarMargin());
+         EXPECT_FALSE(g.isGridDirty());
+         EXPECT_EQ(g.getSelectionMask(), 0x80000001u);
+         EXPECT_EQ(g.getHoverPoint(), CPoint(12, 34));
+         EXPECT_EQ(g.getHoverButtons(), kLButton | kShift);
+         EXPECT_EQ(g.fillGroupMenuCalls(), 1);
+         EXPECT_EQ(g.dropVanishedSourcesCalls(), 1);
+         g.setKeyboard(nullptr);
+       }},
+      {"PhaseGraph",
+       [](KitHarness& kit) {
+         return new PhaseGraph(kBox, kGUIPhaseGraph, &kit.listener(), nullptr, nullptr, nullptr);
+       },
+       {"PhaseGraph", "CControl", "CView"},
+       {"EQGraph", "nControl"},
+       [](CView* view) {
+         PhaseGraph& g = as<PhaseGraph>(view);
+         EXPECT_TRUE(g.isPhaseEditable());
+         g.setPhaseEditable(false);
+         g.setGroup(5);
+         g.setSelectionMask(0x6u);
+         EXPECT_EQ(g.trackHover(CPoint(3, 4), kRButton), 1);
+         EXPECT_FALSE(g.isPhaseEditable());
+         EXPECT_EQ(g.getGroup(), 5);
+         EXPECT_EQ(g.getSelectionMask(), 0x6u);
+         EXPECT_EQ(g.getHoverPoint(), CPoint(3, 4));
+         EXPECT_EQ(g.getHoveredParameter(), -1);
+       }},
+      {"IRGraph",
+       [](KitHarness& kit) {
+         return new IRGraph(kBox, kGUIIRGraph, &kit.listener(), nullptr, nullptr, nullptr);
+       },
+       {"IRGraph", "CControl", "CView"},
+       {"EQGraph"},
+       [](CView* view) {
+         IRGraph& g = as<IRGraph>(view);
+         g.setChannel(3);
+         g.setGridDirty(false);
+         EXPECT_EQ(g.getChannel(), 3);
+         EXPECT_FALSE(g.isGridDirty());
+       }},
+      {"nKeyboard",
+       [](KitHarness& kit) {
+         return new nKeyboard(kBox, &kit.listener(), kGUIKeyboard, nullptr, 700, 32, nullptr);
+       },
+       {"nKeyboard", "CControl", "CView"},
+       {"Keyboard"},
+       [](CView* view) {
+         nKeyboard& k = as<nKeyboard>(view);
+         EXPECT_EQ(k.getRangeHigh(), 22050.0);
+         k.setSelectionMask(0xFFFFFFFFu);
+         k.setRange(40.0, 8000.0);
+         EXPECT_EQ(k.getSelectionMask(), 0xFFFFFFFFu);
+         EXPECT_EQ(k.getRangeLow(), 40.0);
+         EXPECT_EQ(k.getRangeHigh(), 8000.0);
+       }},
+      {"bandStrips",
+       [](KitHarness& kit) { return new bandStrips(kBox, &kit.frame(), nullptr, &kit.listener()); },
+       {"CViewContainer", "CView"},
+       {"bandStrips", "CControl", "nPage"},
+       [](CView* view) {
+         bandStrips& s = as<bandStrips>(view);
+         EXPECT_EQ(s.getTag(), kGUIStripsChanged);
+         std::array<int32_t, 32> out{};
+         EXPECT_EQ(s.getBandOrder(out.data()), 0);
+         const int32_t order[3] = {4, 0, 31};
+         s.setBandOrder(order, 3);
+         s.rebuildStrips(0x7C2u);
+         out.fill(-1);
+         ASSERT_EQ(s.getBandOrder(out.data()), 3);
+         EXPECT_EQ(out[0], 4);
+         EXPECT_EQ(out[1], 0);
+         EXPECT_EQ(out[2], 31);
+         EXPECT_EQ(out[3], -1);
+         EXPECT_EQ(s.getRebuildFlags(), 0x7C2u);
+         // An empty or missing order, or one too long, is no trouble.
+         s.setBandOrder(nullptr, 5);
+         EXPECT_EQ(s.getBandOrder(nullptr), 0);
+         std::array<int32_t, 40> tooLong{};
+         s.setBandOrder(tooLong.data(), 40);
+         EXPECT_EQ(s.getBandOrder(out.data()), 32);
+         s.setBandOrder(order, -2);
+         EXPECT_EQ(s.getBandOrder(out.data()), 0);
+         s.rebuildStrips(0);
+         EXPECT_EQ(bandStripsHeight(0xFFFFu), 0);
+       }},
+      {"meterSection",
+       [](KitHarness& kit) { return new meterSection(kBox, &kit.frame(), nullptr, nullptr, 0x1Cu); },
+       {"CViewContainer", "CView"},
+       {"meterSection", "CControl"},
+       [](CView* view) {
+         meterSection& m = as<meterSection>(view);
+         EXPECT_EQ(m.getTag(), kGUIMeterSection);
+         EXPECT_EQ(m.getLayoutFlags(), 0x1Cu);
+         m.setLayoutFlags(0x8u);
+         m.rebuild();
+         EXPECT_EQ(m.getLayoutFlags(), 0x8u);
+         EXPECT_EQ(m.rebuildCalls(), 1);
+         EXPECT_EQ(m.getWidth(), 0);
+       }},
+      {"nVU",
+       [](KitHarness& kit) { return new nVU(kBox, &kit.listener(), kGUIVU, nullptr); },
+       {"nVU", "CControl", "CView"},
+       {"nMicroMeter"},
+       [](CView* view) {
+         nVU& vu = as<nVU>(view);
+         EXPECT_EQ(vu.getChannelCount(), 2);
+         vu.setMeterMode(0x6);
+         vu.setLevels(0.5f, -0.25f, 1);
+         EXPECT_EQ(vu.getMeterMode(), 0x6);
+         EXPECT_EQ(vu.getLevelA(), 0.5f);
+         EXPECT_EQ(vu.getLevelB(), -0.25f);
+         EXPECT_EQ(vu.getChannelCount(), 1);
+         EXPECT_EQ(vu.getPeakA(), 0.5f);
+         EXPECT_EQ(vu.getPeakB(), 0.0f);
+         EXPECT_EQ(vu.getHoldUntil(), platformServices().getWallClockSeconds() + 5);
+         vu.setChannelCount(2);
+         EXPECT_EQ(vu.getChannelCount(), 2);
+         EXPECT_STREQ(vu.getPeakText(), "");
+       }},
+      {"nMicroMeter",
+       [](KitHarness& kit) { return new nMicroMeter(kBox, &kit.listener(), kGUIChannel1Meter, nullptr); },
+       {"nVU", "CControl", "CView"},
+       {"nMicroMeter"},
+       [](CView* view) {
+         nMicroMeter& m = as<nMicroMeter>(view);
+         EXPECT_EQ(m.getChannelCount(), 1);
+         m.setValue(0.75f);
+         EXPECT_EQ(m.getLevelA(), 0.75f);
+         EXPECT_EQ(m.getPeakA(), 0.75f);
+         EXPECT_EQ(m.getValue(), 0.75f);
+       }},
+      {"nAnalyserButton",
+       [](KitHarness& kit) {
+         return new nAnalyserButton(kBox, &kit.listener(), kGUIAnalyser, nullptr, nullptr);
+       },
+       {"COptionMenu", "CControl", "CView"},
+       {"nAnalyserButton"},
+       [](CView* view) {
+         nAnalyserButton& b = as<nAnalyserButton>(view);
+         EQGraph graph(kBox, kGUIEQGraph, nullptr, nullptr, nullptr, nullptr);
+         EXPECT_EQ(b.getGraph(), nullptr);
+         EXPECT_EQ(b.getNotifyTag(), kGUIAnalyserUpdated);
+         b.setGraph(&graph);
+         b.setValue(1.0f);
+         EXPECT_EQ(b.getGraph(), &graph);
+         EXPECT_EQ(b.getValue(), 1.0f);
+         b.setGraph(nullptr);
+       }},
+      {"RoutingMatrix",
+       [](KitHarness& kit) { return new RoutingMatrix(kBox, &kit.listener(), 0, nullptr, nullptr); },
+       {"RoutingMatrix", "CControl", "CView"},
+       {"CViewContainer"},
+       [](CView* view) { EXPECT_EQ(as<RoutingMatrix>(view).getChannelCount(), 0); }},
+      {"CBandButton",
+       [](KitHarness& kit) {
+         return new CBandButton(kBox, &kit.listener(), kGUISelectedBand, -1, 7, nullptr);
+       },
+       {"CMovieButton", "CControl", "CView"},
+       {"CBandButton"},
+       [](CView* view) {
+         CBandButton& b = as<CBandButton>(view);
+         EXPECT_EQ(b.getColumn(), 7);
+         EXPECT_EQ(b.getAltTag(), -1);
+       }},
+  };
+}
+
+TEST(ViewStandIns, AnswerTheirKitTypesReadBackTheirSettersAndDrawWithoutAnEffect) {
+  for (const StandInCase& c : standIns()) {
+    SCOPED_TRACE(c.name);
+    KitHarness kit(200, 100);
+    CView* view = kit.add(c.make(kit));
+    for (const char* type : c.is) EXPECT_TRUE(view->isTypeOf(type)) << type;
+    for (const char* type : c.isNot) EXPECT_FALSE(view->isTypeOf(type)) << type;
+    c.setAndReadBack(view);
+    // A labelled box: the frame's grey edge at the view's corner.
+    kit.frame().invalid();
+    kit.pump();
+    EXPECT_EQ(kit.pixel(kBox.left, kBox.top), testsupport::opaque(0x808088)) << c.name;
+    EXPECT_EQ(kit.pixel(kBox.left + 2, kBox.top + 2), testsupport::opaque(0x28282C)) << c.name;
+  }
+}
+
+}  // namespace

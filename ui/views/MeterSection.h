@@ -1,0 +1,38 @@
+#pragma once
+// The meter section beside the graph or the strips. STAND-IN: until the meters' own issue lands it keeps
+// the LayoutFlags word the editor writes, builds no meter groups, answers a width of 0 and draws a
+// labelled box. A null effect or editor is fine.
+//
+// User-interface thread only.
+#include <cstdint>
+
+#include "ui/framework/Pages.h"
+
+class Plug;
+class VGEditor;
+
+class meterSection : public nPage {
+ public:
+  // An nPage with the tag kGUIMeterSection, page 0, no background, transparency on.
+  meterSection(const VSTGUI::CRect& size, VSTGUI::CFrame* frame, Plug* effect, VGEditor* editor,
+               uint32_t layoutFlags);
+
+  void drawBackgroundRect(VSTGUI::CDrawContext* context, const VSTGUI::CRect& updateRect) override;
+
+  void setLayoutFlags(uint32_t flags) { layoutFlags = flags; }
+  uint32_t getLayoutFlags() const { return layoutFlags; }
+  // The section's width for its flags and the effect's channel count.
+  int32_t getWidth();
+  void rebuild();
+
+  // What the stand-in was given.
+  Plug* getEffect() const { return effect; }
+  VGEditor* getEditor() const { return editor; }
+  int32_t rebuildCalls() const { return rebuilds; }
+
+ protected:
+  Plug* effect;
+  VGEditor* editor;
+  uint32_t layoutFlags;
+  int32_t rebuilds = 0;
+};
