@@ -11,6 +11,8 @@
 #include "ui/framework/CDIB.h"
 #include "ui/framework/CEQKnob.h"
 #include "ui/framework/CEQText.h"
+#include "ui/framework/Menus.h"
+#include "ui/framework/TypeButton.h"
 
 namespace {
 
@@ -59,5 +61,58 @@ void BM_RedrawBandStripWidgets(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(strips.views.size()));
 }
 BENCHMARK(BM_RedrawBandStripWidgets)->Unit(benchmark::kMicrosecond);
+
+// The strips' type buttons (tinted key and icon, with their bypass buttons) and their subtype menus (the
+// title cut to fit with the strip font over the strip background), 32 of each.
+struct TypeRow {
+  TypeRow() : parent(new CViewContainer(CRect(0, 0, 760, 472), nullptr, backdrop)) {
+    for (int32_t band = 0; band < 32; ++band) {
+      const CCoord x = 5 + band * 23;
+      auto* button = new CTypeButton(CRect(x, 100, x + 31, 132), nullptr, band, 32 + band, 64 + band, icons,
+                                     shape, nullptr, true, 700 + band);
+      parent->addView(button);
+      button->setColour(0x3050C0 + band * 0x040201);
+      button->setValue(float(band % 6) / 6.f);
+      // The container is not in a frame, so its children are not attached: no bypass buttons here.
+      if (CBypassButton* bypass = button->getBypassButton()) bypass->setValue(band % 4 == 0 ? 0.5f : 1.f);
+      views.push_back(button);
+      auto* menu = new nPFMenu(CRect(x, 140, x + 22, 151), nullptr, 32 + band, font, menuBack, 700 + band);
+      for (const char* t : {"Butterworth", "Bessel", "Linkwitz-Riley"}) menu->addEntry(t);
+      menu->setCurrent(band % 3);
+      menu->setTintEnabled(true);
+      menu->setActive(band % 2 == 0);
+      parent->addView(menu);
+      views.push_back(menu);
+    }
+  }
+  ~TypeRow() {
+    parent->forget();
+    icons->forget();
+    shape->forget();
+    font->forget();
+    menuBack->forget();
+    backdrop->forget();
+  }
+
+  CDIB* icons = new CDIB(402);
+  CDIB* shape = new CDIB(401);
+  CDIB* font = new CDIB(102);
+  CDIB* menuBack = new CDIB(22, 11, 1);
+  CDIB* backdrop = new CDIB(760, 472, 0);
+  CViewContainer* parent;
+  std::vector<CView*> views;
+};
+
+void BM_RedrawTypeButtonsAndStripMenus(benchmark::State& state) {
+  TypeRow row;
+  CBitmap surface(760, 472);
+  CDrawContext context(&surface);
+  for (auto _ : state) {
+    for (CView* v : row.views) v->draw(&context);
+    benchmark::DoNotOptimize(surface.getBits());
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(row.views.size()));
+}
+BENCHMARK(BM_RedrawTypeButtonsAndStripMenus)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
