@@ -91,6 +91,8 @@ class nHighlightSheet : public nPage {
 
   bool isHighlighted() const;
   VSTGUI::CBitmap* getHighlightImage() const;
+  // The column of the highlight image the sheet shows.
+  int32_t getColumn() const { return num; }
   CDIB* getSnapshot() const { return snapshot.get(); }
 
  protected:
