@@ -68,7 +68,9 @@ constexpr const char* kLayout =
 EditorHarness::Options probeOptions(bool firstRun = false) {
   EditorHarness::Options options = EditorHarness::plugEditorOptions(firstRun);
   options.layout = kLayout;
-  options.editor = [](Plug& effect) -> std::unique_ptr<AEffEditor> { return std::make_unique<ProbeEd>(effect); };
+  options.editor = [](Plug& effect) -> std::unique_ptr<AEffEditor> {
+    return std::make_unique<ProbeEd>(effect);
+  };
   return options;
 }
 
@@ -121,12 +123,13 @@ TEST(PlugEdArithmetic, MeterFadeRectFollowsTheLayoutFlags) {
       {0x6DEB, 60, CRect(480, 240, 524, 240 + 197)},
       // knob strips, nothing extra: 41 + 3 x 63 + 8 + 2 = 240
       {0x0003, 60, CRect(480, 240, 524, 240 + 240 - 13)},
-      {0x6DE9, 60, CRect(0, 0, 0, 0)},   // strips hidden
-      {0x6DEB, 0, CRect(0, 0, 0, 0)},    // no section width
-      {0x7DEB, 60, CRect(0, 0, 0, 0)},   // By Graph with the graph
+      {0x6DE9, 60, CRect(0, 0, 0, 0)},                // strips hidden
+      {0x6DEB, 0, CRect(0, 0, 0, 0)},                 // no section width
+      {0x7DEB, 60, CRect(0, 0, 0, 0)},                // By Graph with the graph
       {0x7DEA, 60, CRect(480, 240, 524, 240 + 197)},  // By Graph without the graph
   };
-  for (const Case& c : cases) EXPECT_EQ(meterFadeRect(c.flags, c.width, section), c.expected) << std::hex << c.flags;
+  for (const Case& c : cases)
+    EXPECT_EQ(meterFadeRect(c.flags, c.width, section), c.expected) << std::hex << c.flags;
 }
 
 TEST(PlugEdArithmetic, RefreshTicksCountRateTimesSeconds) {
@@ -326,8 +329,8 @@ TEST_F(PlugEdTest, StripRebuildKeepsTheOrderAndStoresItInTheProgram) {
 
 TEST_F(PlugEdTest, HoverGoesToThePhaseGraphOnlyWhileSetupIsOpen) {
   auto* eq = add(new EQGraph(CRect(0, 0, 200, 100), kGUIEQGraph, &ed(), &harness.effect(), nullptr, nullptr));
-  auto* phase =
-      add(new PhaseGraph(CRect(0, 100, 200, 200), kGUIPhaseGraph, &ed(), &harness.effect(), nullptr, nullptr));
+  auto* phase = add(
+      new PhaseGraph(CRect(0, 100, 200, 200), kGUIPhaseGraph, &ed(), &harness.effect(), nullptr, nullptr));
   ed().eqGraph = eq;
   ed().phaseGraph = phase;
   tick();

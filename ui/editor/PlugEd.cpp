@@ -28,7 +28,9 @@ namespace {
 
 constexpr int32_t kBandParamCount = kMaxBands * kParamsPerBand;
 
-bool isBandParameter(int32_t tag) { return tag >= kFirstBandParam && tag < kFirstBandParam + kBandParamCount; }
+bool isBandParameter(int32_t tag) {
+  return tag >= kFirstBandParam && tag < kFirstBandParam + kBandParamCount;
+}
 
 // LayoutFlags bits read here.
 constexpr uint32_t kLayoutGraph = 0x1;
@@ -48,8 +50,8 @@ CRect meterFadeRect(uint32_t flags, int32_t sectionWidth, const CRect& section) 
   if (flags & kLayoutStrips) {
     const int32_t k = (flags & kLayoutTextStrips) ? 22 : 63;
     stripHeight = ((flags & kLayoutTallHeader) ? 61 : 41) + ((flags & kLayoutNameRow) ? 22 : 0) +
-                  ((flags & kLayoutGroupsRow) ? 22 : 0) + 3 * k + 8 + ((flags & kLayoutExtraRow) ? k + 17 : 0) +
-                  ((flags & kLayoutTextStrips) ? 10 : 0) + 2;
+                  ((flags & kLayoutGroupsRow) ? 22 : 0) + 3 * k + 8 +
+                  ((flags & kLayoutExtraRow) ? k + 17 : 0) + ((flags & kLayoutTextStrips) ? 10 : 0) + 2;
   }
   const bool byShownGraph = (flags & kLayoutMetersByGraph) && (flags & kLayoutGraph);
   if (sectionWidth <= 0 || !(flags & kLayoutStrips) || byShownGraph) return CRect(0, 0, 0, 0);
@@ -331,8 +333,8 @@ void PlugEd::rebuildMeters() {
   }
   meterReadout = dynamic_cast<CTextEdit*>(getControl(findControl(kGUIMeterReadout, -1)));
   setParameter(kGUIMeterPrePost, prePost ? 1.0f : 0.0f);
-  placeView(kGUIMeterFade, meterFadeRect(layoutFlags, meterSectionView->getWidth(),
-                                         meterSectionView->getViewSize()));
+  placeView(kGUIMeterFade,
+            meterFadeRect(layoutFlags, meterSectionView->getWidth(), meterSectionView->getViewSize()));
   getFrame()->invalid();
   metersDirty = false;
 }
@@ -349,7 +351,8 @@ void PlugEd::refreshMeters() {
     vuMeter->setLevels(m0, m1, channels);
   }
   if (plug_.getClipFlag() && getTagValue(kGUIClip) == 0.0f) updateControls(kGUIClip, 1.0f);
-  for (int32_t c = 0; c < channels && c < 8; ++c) updateControls(kGUIChannel1Meter + c, plug_.getChannelMeter(c));
+  for (int32_t c = 0; c < channels && c < 8; ++c)
+    updateControls(kGUIChannel1Meter + c, plug_.getChannelMeter(c));
   if (vuMeter != nullptr && meterReadout != nullptr) meterReadout->setText(vuMeter->getPeakText());
 }
 
