@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/BenchHome.h"
 #include "core/EditorInterface.h"
 #include "core/Plug.h"
 #include "platform/win/UiLoop.h"
@@ -15,23 +16,7 @@
 
 namespace {
 
-// The effect reads and writes its settings and default bank under the user's folders; a run keeps
-// them in a folder of its own.
-struct TempHome {
-  TempHome() {
-    char pattern[] = "/tmp/halvorstine-bench-XXXXXX";
-    if (const char* made = mkdtemp(pattern)) path = made;
-    setenv("HOME", path.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (path + "/data").c_str(), 1);
-  }
-  ~TempHome() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-const TempHome home;
+const bench::TempHome home;
 
 // An effect with its PlugEd open headless on the manual clock.
 struct OpenEditor {
