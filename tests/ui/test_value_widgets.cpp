@@ -443,6 +443,36 @@ TEST_F(Field, DrawsNumberAndUnitWhereTheArithmeticPutsThem) {
   }
 }
 
+// The blit starts at sourceOffset and keeps to the context's clip: each pixel drawn is the canvas pixel at
+// sourceOffset + its place in the field.
+TEST_F(Field, BlitsFromTheSourceOffsetInsideTheClip) {
+  auto* backdrop = new CDIB(200, 200, 0);
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 200; ++x) {
+      uint8_t* p = backdrop->pixelAt(x, y);
+      p[0] = 7, p[1] = uint8_t(y), p[2] = uint8_t(x), p[3] = 255;
+    }
+  auto* outer = harness().add(new CViewContainer(CRect(0, 0, 200, 200), &harness().frame(), backdrop));
+  backdrop->forget();
+  auto* field = harness().add(new CEQText(CRect(20, 20, 60, 31), nullptr, 1, font, nullptr), outer);
+  field->setSourceOffset(CPoint(1, 2));
+  harness().pump();
+  CBitmap surface(200, 200);
+  CDrawContext context(&surface);
+  context.setClipRect(CRect(30, 22, 45, 26));
+  field->draw(&context);
+  for (int32_t y = 15; y < 35; ++y)
+    for (int32_t x = 15; x < 65; ++x) {
+      const uint8_t* p = surface.getBits() + y * surface.getStride() + 4 * x;
+      const bool inside = x >= 30 && x < 45 && y >= 22 && y < 26;
+      // The field's own background is the ancestor's picture at the field's place.
+      const int32_t wantX = inside ? x + 1 : 0, wantY = inside ? y + 2 : 0;
+      EXPECT_EQ(p[2], wantX) << x << "," << y;
+      EXPECT_EQ(p[1], wantY) << x << "," << y;
+      if (HasFailure()) return;
+    }
+}
+
 TEST_F(Field, ACopyOwnsItsFontAndBitmaps) {
   CEQText* field = mountField(editor);
   field->setShortenToFit();

@@ -133,7 +133,7 @@ TEST(BandStripRedraw, ThirtyTwoKnobsAndNinetySixFieldsAllocateNothing) {
   CDrawContext context(&surface);
   for (CView* v : views) v->draw(&context);
   gCounting = true;
-  delete new int(1);  // the watch itself sees allocations
+  ::operator delete(::operator new(8));  // the watch itself sees allocations (a call is never elided)
   gCounting = false;
   ASSERT_EQ(gAllocations, 1);
   gAllocations = 0;
