@@ -17,6 +17,9 @@
 #include "support/EditorHarness.h"
 #include "ui/editor/PlugEd.h"
 #include "ui/framework/KickButton.h"
+#include "ui/framework/Menus.h"
+#include "ui/framework/TextDrawing.h"
+#include "ui/framework/TypeButton.h"
 #include "ui/views/BandStrips.h"
 #include "ui/views/EQGraph.h"
 #include "ui/views/PhaseGraph.h"
@@ -27,13 +30,13 @@ thread_local bool countAllocations = false;
 std::atomic<long> allocations{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+__attribute__((noinline)) void* operator new(std::size_t size) {
   if (countAllocations) allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size != 0 ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace VSTGUI;
 using testsupport::EditorHarness;
@@ -57,6 +60,7 @@ class ProbeEd : public PlugEd {
  public:
   using PlugEd::PlugEd;
   void layoutEditor() override { ++layouts; }
+  int32_t bandColour(int32_t band) override { return 0x00FF8040 + band; }
   int layouts = 0;
 };
 
@@ -248,6 +252,31 @@ TEST_F(PlugEdTest, UpdateControlsAppliesEachKindAsItsControlsExpect) {
   ed().updateControls(kMsState, 0.0f);
   EXPECT_TRUE(ed().isCacheDirty(kGUIUseMS1));
   EXPECT_EQ(ed().cachedValue(kGUIUseMS1), static_cast<float>(1 - (plug.syncMidSidePairs() & 1)));
+}
+
+TEST_F(PlugEdTest, GroupsReachOnlyTheGroupMenusAndFrequencyTintsTheTypeButtonsOnce) {
+  auto makeGroups = [&] {
+    auto* m = new nGroupMenu(CRect(0, 0, 60, 16), &ed(), bandParam(3, kBandGroups), nullptr, nullptr, -1);
+    for (const char* entry : {"Stereo", "-", "A", "B", "C"}) m->addEntry(entry);
+    return m;
+  };
+  nGroupMenu* groups = add(makeGroups());
+  std::unique_ptr<nGroupMenu> reference(makeGroups());
+  const float before = groups->getValue();
+  ed().updateControls(bandParam(3, kBandGroups), 5.0f / 7.0f);
+  reference->setCheckedFromValue(5.0f / 7.0f);
+  EXPECT_EQ(groups->getValueFromChecked(), reference->getValueFromChecked());
+  EXPECT_NE(groups->getValueFromChecked(), std::unique_ptr<nGroupMenu>(makeGroups())->getValueFromChecked());
+  EXPECT_EQ(groups->getValue(), before);
+
+  auto* type =
+      add(new CTypeButton(CRect(0, 20, 40, 40), &ed(), bandParam(3, kBandType), bandParam(3, kBandSubtype),
+                          bandParam(3, kBandState), nullptr, nullptr, &harness.effect(), false, -1));
+  ed().updateControls(bandParam(3, kBandFrequency), 0.5f);
+  EXPECT_EQ(type->getColour(), mutedColour(0x00FF8040 + 3));
+  type->setDirty(false);
+  ed().updateControls(bandParam(3, kBandFrequency), 0.6f);
+  EXPECT_FALSE(type->isDirty());
 }
 
 TEST_F(PlugEdTest, PhaseGraphIsEditableOnlyInMode1WithIRPhase4) {

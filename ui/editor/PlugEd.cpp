@@ -14,6 +14,8 @@
 #include "platform/win/UiLoop.h"
 #include "ui/framework/Containers.h"
 #include "ui/framework/KickButton.h"
+#include "ui/framework/Menus.h"
+#include "ui/framework/TypeButton.h"
 #include "ui/views/BandStrips.h"
 #include "ui/views/EQGraph.h"
 #include "ui/views/IRGraph.h"
@@ -165,7 +167,7 @@ void PlugEd::openWizardAtFirstOpening() { wizardOpen = true; }
 
 void PlugEd::layoutEditor() {}
 void PlugEd::computeEditorSize() {}
-uint32_t PlugEd::bandColour(int32_t) { return 0; }
+int32_t PlugEd::bandColour(int32_t) { return 0; }
 void PlugEd::updateStereoMenu() {}
 void PlugEd::buildPresetMenu(CPresetMenu*) {}
 void PlugEd::applyUIPrefs() {}
@@ -243,8 +245,19 @@ void PlugEd::updateControls(int32_t tag, float value) {
     case kBandSubtype:
       stripsDirty = true;
       break;
+    case kBandGroups:
+      for (int32_t i = findControl(tag, -1); i >= 0; i = findControl(tag, i))
+        if (auto* menu = dynamic_cast<nGroupMenu*>(getControl(i))) menu->setCheckedFromValue(value);
+      break;
+    case kBandFrequency: {
+      // The type buttons mute the colour themselves and redraw only when it changed.
+      const int32_t typeTag = bandParam(band, kBandType);
+      const int32_t colour = bandColour(band);
+      for (int32_t i = findControl(typeTag, -1); i >= 0; i = findControl(typeTag, i))
+        if (auto* button = dynamic_cast<CTypeButton*>(getControl(i))) button->setColour(colour);
+      break;
+    }
     default:
-      // Groups reach their nGroupMenus and Frequency the Type buttons' colour once those widgets exist.
       break;
   }
 
@@ -395,8 +408,14 @@ void PlugEd::idle() {
     }
     if (presetListDirty) {
       presetListDirty = false;
-      // The preset menu's name and ticked entry follow here once the preset menu exists.
-      if (presetMenu != nullptr) f->invalid();
+      if (presetMenu != nullptr) {
+        char name[kProgramNameSize] = {};
+        plug_.getProgramName(name);
+        presetMenu->setPresetName(name);
+        presetMenu->setValue(-1.0f);
+        presetMenu->checkNode(presetTree.get(), plug_.getProgram());
+        f->invalid();
+      }
     }
     const bool menuOpen = popupOpen();
     if (stripsDirty && bandStripsView != nullptr && !menuOpen) rebuildStrips();

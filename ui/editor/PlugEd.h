@@ -93,7 +93,7 @@ class PlugEd : public VGEditor, public PlugEditorHooks {
   // tree; the UI and mouse preferences onto the views.
   virtual void layoutEditor();
   virtual void computeEditorSize();
-  virtual uint32_t bandColour(int32_t band);
+  virtual int32_t bandColour(int32_t band);
   virtual void updateStereoMenu();
   virtual void buildPresetMenu(CPresetMenu* menu);
   virtual void applyUIPrefs();
