@@ -22,6 +22,8 @@
 #include "ui/framework/TypeButton.h"
 #include "ui/views/BandStrips.h"
 #include "ui/views/EQGraph.h"
+#include "ui/views/MeterSection.h"
+#include "ui/views/Meters.h"
 #include "ui/views/PhaseGraph.h"
 
 // ---- counting operator new, armed only on the thread that asks ------------------------------------------
@@ -134,6 +136,20 @@ TEST(PlugEdArithmetic, MeterFadeRectFollowsTheLayoutFlags) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(meterFadeRect(c.flags, c.width, section), c.expected) << std::hex << c.flags;
+}
+
+TEST(PlugEdArithmetic, SmallMasterMetersShowTheLargerMagnitudeFirst) {
+  struct Case {
+    float m0, m1;
+    uint32_t flags;
+    float shown;
+  };
+  const Case cases[] = {{0.2f, -0.5f, 0x10, -0.5f},
+                        {0.2f, -0.5f, 0x0, 0.2f},
+                        {-0.7f, 0.5f, 0x10, -0.7f},
+                        {0.5f, 0.5f, 0x1F, 0.5f}};
+  for (const Case& c : cases)
+    EXPECT_EQ(firstMasterMeterLevel(c.m0, c.m1, c.flags), c.shown) << c.m0 << "," << c.m1;
 }
 
 TEST(PlugEdArithmetic, RefreshTicksCountRateTimesSeconds) {
@@ -354,6 +370,32 @@ TEST_F(PlugEdTest, StripRebuildKeepsTheOrderAndStoresItInTheProgram) {
   EXPECT_EQ(stored[1], 2);
   EXPECT_EQ(stored[2], -1);
   EXPECT_EQ(stored[31], -1);
+}
+
+TEST_F(PlugEdTest, MetersFollowTheRenderedSignalWithPeakHoldAndClipLight) {
+  auto* section =
+      add(new meterSection(CRect(500, 240, 560, 472), &harness.frame(), &harness.effect(), &ed(), 15));
+  auto* vu = add(new nVU(CRect(500, 240, 520, 400), &ed(), kGUIVU, nullptr));
+  CountingControl* clip = counter(kGUIClip);
+  ed().meterSectionView = section;
+  ed().metersDirty = true;
+  tick();
+  ASSERT_EQ(ed().vuMeter, vu);
+  EXPECT_EQ(section->rebuildCalls(), 1);
+
+  // A block far over full scale: the meters rise and the clip flag is raised.
+  std::vector<float> left(512, 1.5f), right(512, -1.5f), outL(512), outR(512);
+  float* in[] = {left.data(), right.data()};
+  float* out[] = {outL.data(), outR.data()};
+  harness.effect().processReplacing(in, out, 512);
+  const int64_t wall = harness.services().wallClockSeconds;
+  tick();
+  EXPECT_GT(vu->getPeakA(), 0.0f);
+  EXPECT_EQ(vu->getHoldUntil(), wall + nVU::kHoldSeconds);
+  EXPECT_EQ(vu->getChannelCount(), 2);
+  EXPECT_EQ(clip->values, std::vector<float>{1.0f});
+  tick();
+  EXPECT_EQ(clip->values.size(), 1u);  // turned on once; it stays on until the user clears it
 }
 
 TEST_F(PlugEdTest, HoverGoesToThePhaseGraphOnlyWhileSetupIsOpen) {

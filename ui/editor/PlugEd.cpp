@@ -67,6 +67,10 @@ int32_t slideStep(int32_t position, int32_t target, int32_t step) {
   return position;
 }
 
+float firstMasterMeterLevel(float m0, float m1, uint32_t layoutFlags) {
+  return (layoutFlags & kLayoutSmallMasterMeters) && std::fabs(m1) > std::fabs(m0) ? m1 : m0;
+}
+
 int32_t refreshTick(int32_t refreshRate, uint32_t nowMs) {
   return static_cast<int32_t>(std::trunc(refreshRate * (static_cast<double>(nowMs) * 0.001)));
 }
@@ -353,9 +357,8 @@ void PlugEd::rebuildMeters() {
 }
 
 void PlugEd::refreshMeters() {
-  float m0 = plug_.getMasterMeter(0);
   const float m1 = plug_.getMasterMeter(1);
-  if ((layoutFlags & kLayoutSmallMasterMeters) && std::fabs(m1) > std::fabs(m0)) m0 = m1;
+  const float m0 = firstMasterMeterLevel(plug_.getMasterMeter(0), m1, layoutFlags);
   updateControls(kGUIMasterMeter1, m0);
   updateControls(kGUIMasterMeter2, m1);
   const int32_t channels = plug_.getNumChannels();

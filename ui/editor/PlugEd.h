@@ -49,6 +49,9 @@ class CTextEdit;
 VSTGUI::CRect meterFadeRect(uint32_t layoutFlags, int32_t sectionWidth, const VSTGUI::CRect& section);
 // One step of a slide animation: `position` moves `step` px towards `target`, never past it.
 int32_t slideStep(int32_t position, int32_t target, int32_t step);
+// The level the first master meter shows: with the small master meters (one bar for both) the larger
+// in magnitude of the two, else the first channel's own.
+float firstMasterMeterLevel(float m0, float m1, uint32_t layoutFlags);
 // The refresh tick of a millisecond clock reading at `refreshRate` ticks per second.
 int32_t refreshTick(int32_t refreshRate, uint32_t nowMs);
 
