@@ -1,5 +1,6 @@
 // Real-time factor of the filter bank's recursive processing: 48 kHz, blocks of 1024 samples, double
-// precision, one core. Each case reports "xRT", seconds of audio processed per second of CPU.
+// precision, one core. Each case reports "xRT", seconds of audio processed per second of CPU. Also the
+// time of the graph's batched curves (32 bands by 1300 frequencies).
 //
 // Arguments: channels, instruction-set limit (0 one lane at a time, 1 SSE2, 2 AVX2, 3 AVX-512; capped
 // to what the CPU has).
@@ -104,6 +105,46 @@ void inactive(benchmark::State& s) { runBank(s, Load::kInactive); }
 void flat(benchmark::State& s) { runBank(s, Load::kFlat); }
 void empty(benchmark::State& s) { runBank(s, Load::kEmpty); }
 
+// The graph's curves: the whole bank on one channel over 1300 log-spaced frequencies, 32 active bands.
+// Arguments: 0 analogue magnitude and phase, 1 digital magnitude and phase, 2 all four, 3 both
+// magnitudes (the frequency-response graph's pair, target 1 ms); then whether the peaks are parallel.
+void curves(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  const int parallel = static_cast<int>(state.range(1));
+  auto bank = makeBank(2, parallel != 0 ? Load::kPeaksParallel : Load::kMixed);
+  constexpr int kPoints = 1300;
+  std::vector<double> hz(kPoints), am(kPoints), ap(kPoints), dm(kPoints), dp(kPoints);
+  for (int i = 0; i < kPoints; ++i) hz[i] = 10.0 * std::pow(2400.0, i / (kPoints - 1.0));
+  EQBank::Curves out;
+  if (which != 1) out.analogMagnitude = am.data();
+  if (which != 0) out.digitalMagnitude = dm.data();
+  if (which <= 2) {
+    if (which != 1) out.analogPhase = ap.data();
+    if (which != 0) out.digitalPhase = dp.data();
+  }
+  for (auto _ : state) {
+    bank->getCurves(hz.data(), kPoints, 0, out);
+    benchmark::DoNotOptimize(am.data());
+    benchmark::DoNotOptimize(dm.data());
+  }
+  static const char* const kLabels[] = {"analogue", "digital", "analogue and digital",
+                                        "analogue and digital magnitudes"};
+  state.SetLabel(kLabels[which]);
+}
+
+// The same curves asked one frequency at a time, as before the batched call.
+void curvesPerFrequency(benchmark::State& state) {
+  auto bank = makeBank(2, Load::kMixed);
+  constexpr int kPoints = 1300;
+  std::vector<float> hz(kPoints);
+  for (int i = 0; i < kPoints; ++i) hz[i] = static_cast<float>(10.0 * std::pow(2400.0, i / (kPoints - 1.0)));
+  for (auto _ : state) {
+    float sum = 0.0f;
+    for (float f : hz) sum += bank->getAnalogMagnitude(f, 0) + bank->getDigitalMagnitude(f, 0);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
 void isaArgs(benchmark::internal::Benchmark* b) {
   for (int channels : {1, 2, 8}) {
     for (int isa = 0; isa <= static_cast<int>(bankIsaAvailable()); ++isa) b->Args({channels, isa});
@@ -123,3 +164,6 @@ BENCHMARK(mixed)->Apply(bestArgs);
 BENCHMARK(inactive)->Apply(bestArgs);
 BENCHMARK(flat)->Apply(bestArgs);
 BENCHMARK(empty)->Apply(bestArgs);
+BENCHMARK(curves)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({2, 1})->Args({3, 0})->Args({3, 1})->Unit(
+    benchmark::kMicrosecond);
+BENCHMARK(curvesPerFrequency)->Unit(benchmark::kMicrosecond);

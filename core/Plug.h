@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/BlockFrame.h"
 #include "core/EditorInterface.h"
@@ -98,8 +99,28 @@ class Plug : public PlugBaseJSON, private BlockFrameHost {
     frame_.getAnalyserSamples(destination, count, channel);
   }
 
-  // The filter of a band on a channel, which the views draw from; null out of range.
+  // The filter of a band on a channel; null out of range. A resume with another channel count deletes
+  // it: the views use the read side below instead.
   EQ* getBandFilter(std::int32_t band, std::int32_t channel);
+
+  // The editor's read side. Every call copies under the effect's lock into storage of the caller's, so
+  // no view keeps a pointer into the engine.
+  // Curves over `count` frequencies, analogue target and digital result (EQBank::getCurves and
+  // getBandCurves): the whole bank on a channel as it processes, or one band (forced: a bypassed band
+  // shows the curve it would have). Any output may be null; out of range answers flat curves.
+  void getBankCurves(std::int32_t channel, const double* hz, std::int32_t count, const EQBank::Curves& out);
+  void getBandCurves(std::int32_t band, std::int32_t channel, const double* hz, std::int32_t count,
+                     bool force, const EQBank::Curves& out);
+  // The routing with the mid/side pairs in force.
+  Routing getRouting() override;
+  // A channel's impulse response as the convolution stage last designed it, with the window curve the
+  // kernels applied; both `length` long. Answers false, and leaves the copy empty, while the stage is off.
+  struct ImpulseCopy {
+    std::vector<double> impulse;
+    std::vector<double> window;
+    std::int32_t length = 0;
+  };
+  bool getImpulseCopy(std::int32_t channel, ImpulseCopy& out);
   // Processing channel c reads host input and writes host output getHostChannel(c).
   std::int32_t getHostChannel(std::int32_t channel);
 

@@ -65,7 +65,6 @@ void copyProgramName(ProgramRecord& program, const char* name) {
 
 PlugBaseJSON::PlugBaseJSON(HostCallback host) : PlugBase(host) {
   for (auto& order : bandOrders_) order.fill(-1);
-  for (int g = 0; g < kNumGroups; ++g) groupMasks_[static_cast<std::size_t>(g)] = 1 << g;
 }
 
 PlugBaseJSON::~PlugBaseJSON() = default;
@@ -155,10 +154,10 @@ JSONValue* PlugBaseJSON::newBandOrder(std::int32_t program) {
 JSONValue* PlugBaseJSON::newRouting() {
   JSONValue* routing = jsonNewObject();
   if (!routing) return nullptr;
-  jsonAddMember(routing, "groups", jsonNewIntArray(groupMasks_.data(), kNumGroups));
-  const int count = std::clamp(groupNameCount_, 0, kNumGroups);
+  jsonAddMember(routing, "groups", jsonNewIntArray(routing_.groupMasks.data(), kNumGroups));
+  const int count = std::clamp(routing_.groupNameCount, 0, kNumGroups);
   const char* names[kNumGroups];
-  for (int g = 0; g < count; ++g) names[g] = groupNames_[static_cast<std::size_t>(g)].c_str();
+  for (int g = 0; g < count; ++g) names[g] = routing_.groupNames[static_cast<std::size_t>(g)].c_str();
   jsonAddMember(routing, "groupnames", jsonNewStringArray(names, count));
   return routing;
 }
@@ -306,7 +305,7 @@ void PlugBaseJSON::applyRouting(const JSONValue* routing) {
        item = item->next, ++g) {
     // A mask names channels 1..8; anything else leaves the group as it was.
     if (isKind(item, kJSONNumber) && item->valueDouble >= 0.0 && item->valueDouble < 256.0)
-      groupMasks_[static_cast<std::size_t>(g)] = item->valueInt;
+      routing_.groupMasks[static_cast<std::size_t>(g)] = item->valueInt;
   }
   // One and two channels have fixed names of their own (their channels, or mid and side).
   const int channels = getNumOutputs();
@@ -316,7 +315,7 @@ void PlugBaseJSON::applyRouting(const JSONValue* routing) {
   const JSONValue* names = jsonGetMember(routing, "groupnames");
   for (const JSONValue* item = names ? names->child : nullptr; item && g < count; item = item->next, ++g) {
     if (!isKind(item, kJSONString)) continue;
-    groupNames_[static_cast<std::size_t>(g)] = item->valueString;
+    routing_.groupNames[static_cast<std::size_t>(g)] = item->valueString;
     setParameter(kGUIGroupNamesChanged, 1.0f);
   }
 }
@@ -373,37 +372,42 @@ void PlugBaseJSON::setPresetLoadMask(std::int32_t mask) {
 std::int32_t PlugBaseJSON::getGroupMask(std::int32_t group) {
   if (group < 0 || group >= kNumGroups) return 0;
   Guard guard(effectLock());
-  return groupMasks_[static_cast<std::size_t>(group)];
+  return routing_.groupMasks[static_cast<std::size_t>(group)];
 }
 
 void PlugBaseJSON::setGroupMask(std::int32_t group, std::int32_t mask) {
   if (group < 0 || group >= kNumGroups) return;
   Guard guard(effectLock());
-  groupMasks_[static_cast<std::size_t>(group)] = mask;
+  routing_.groupMasks[static_cast<std::size_t>(group)] = mask;
   noteStateChange();
 }
 
 std::string PlugBaseJSON::getGroupName(std::int32_t group) {
   if (group < 0 || group >= kNumGroups) return {};
   Guard guard(effectLock());
-  return groupNames_[static_cast<std::size_t>(group)];
+  return routing_.groupNames[static_cast<std::size_t>(group)];
 }
 
 void PlugBaseJSON::setGroupName(std::int32_t group, const char* name) {
   if (group < 0 || group >= kNumGroups) return;
   Guard guard(effectLock());
-  groupNames_[static_cast<std::size_t>(group)] = name ? name : "";
+  routing_.groupNames[static_cast<std::size_t>(group)] = name ? name : "";
   noteStateChange();
 }
 
 std::int32_t PlugBaseJSON::getGroupNameCount() {
   Guard guard(effectLock());
-  return groupNameCount_;
+  return routing_.groupNameCount;
+}
+
+Routing PlugBaseJSON::getRouting() {
+  Guard guard(effectLock());
+  return routing_;
 }
 
 void PlugBaseJSON::setGroupNameCount(std::int32_t count) {
   Guard guard(effectLock());
-  groupNameCount_ = std::clamp(count, 0, kNumGroups);
+  routing_.groupNameCount = std::clamp(count, 0, kNumGroups);
   noteStateChange();
 }
 

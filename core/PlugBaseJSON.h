@@ -16,11 +16,11 @@
 
 #include "core/JSONValue.h"
 #include "core/PlugBase.h"
+#include "core/Routing.h"
 
 inline constexpr const char* kDefaultBankFileName = "Default Bank.hvp";
 inline constexpr const char* kFactoryBankFileName = "Factory Bank.hvp";
 
-constexpr int kNumGroups = 8;
 constexpr int kBandOrderSize = kMaxBands;
 
 // Bits of the preset load mask.
@@ -82,6 +82,8 @@ class PlugBaseJSON : public PlugBase {
   void setGroupName(std::int32_t group, const char* name);
   std::int32_t getGroupNameCount();
   void setGroupNameCount(std::int32_t count);
+  // All of it as one copy; the mid/side pairs are the effect's (0 here).
+  virtual Routing getRouting();
 
   // A program's band display order: band numbers, -1 after the last (all -1: no order).
   std::array<std::int32_t, kBandOrderSize> getBandOrder(std::int32_t program);
@@ -116,8 +118,7 @@ class PlugBaseJSON : public PlugBase {
   std::vector<char> chunk_;
   std::int32_t presetLoadMask_ = -1;
   std::array<std::array<std::int32_t, kBandOrderSize>, kNumPrograms> bandOrders_;
-  std::array<std::int32_t, kNumGroups> groupMasks_;
-  std::array<std::string, kNumGroups> groupNames_;
-  std::int32_t groupNameCount_ = 0;
+  // Its mid/side pairs are the effect's to fill in (they follow a parameter); the rest is kept here.
+  Routing routing_;
   std::string defaultBankPath_;
 };

@@ -3,7 +3,6 @@
 // The vector types never cross a call between files built for different instruction sets.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-#include <atomic>
 #include <cstdint>
 
 // The portable build: every x86-64 CPU (the wider vectors are lowered to SSE2 pairs), and any other
@@ -93,43 +92,11 @@ void runParallelBands(const KernelStage* stages, int count, const double* input,
 #define HALVORSTINE_BANK_WIDE 1
 #endif
 
-namespace {
+BankIsa bankIsaAvailable() { return cpuIsaAvailable(); }
 
-BankIsa detectIsa() {
-#ifdef HALVORSTINE_BANK_WIDE
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return BankIsa::kAvx512;
-  if (__builtin_cpu_supports("avx2")) return BankIsa::kAvx2;
-  return BankIsa::kSse2;
-#else
-  return BankIsa::kSse2;
-#endif
-}
+BankIsa bankIsaLimit() { return isaLimit(IsaUser::kBank); }
 
-std::atomic<int>& limitStore() {
-  static std::atomic<int> limit{static_cast<int>(bankIsaAvailable())};
-  return limit;
-}
-
-}  // namespace
-
-BankIsa bankIsaAvailable() {
-  static const BankIsa available = detectIsa();
-  return available;
-}
-
-BankIsa bankIsaLimit() { return static_cast<BankIsa>(limitStore().load(std::memory_order_relaxed)); }
-
-namespace {
-// Both function-local statics above are passed once while the program loads, so that no block (the bank
-// asks for the limit on the audio thread) ever waits on their guards.
-[[maybe_unused]] const BankIsa kLimitAtLoad = bankIsaLimit();
-}  // namespace
-
-void setBankIsaLimit(BankIsa limit) {
-  const int wanted = static_cast<int>(limit), available = static_cast<int>(bankIsaAvailable());
-  limitStore().store(wanted < available ? wanted : available, std::memory_order_relaxed);
-}
+void setBankIsaLimit(BankIsa limit) { setIsaLimit(IsaUser::kBank, limit); }
 
 namespace {
 enum Build { kPortableBuild, kAvx2Build, kAvx512Build };

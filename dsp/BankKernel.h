@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "dsp/BiquadSection.h"
+#include "dsp/CpuFeatures.h"
 
 constexpr int kBankLanes = 8;  // most channels a bank runs
 constexpr int kBankSections = 4;
@@ -47,8 +48,9 @@ struct KernelStage {
   bool partial;          // some lane does not run it: its output is its input, its history kept
 };
 
-// Which instruction sets the kernel may use; tests and benchmarks lower the limit to compare paths.
-enum class BankIsa { kScalar = 0, kSse2 = 1, kAvx2 = 2, kAvx512 = 3 };
+// Which instruction sets the kernel may use (CpuFeatures.h); tests and benchmarks lower the limit to
+// compare paths.
+using BankIsa = CpuIsa;
 
 // The widest set this CPU runs.
 BankIsa bankIsaAvailable();

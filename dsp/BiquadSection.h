@@ -1,8 +1,8 @@
 #pragma once
-// The digital section record, (b0 + b1·z⁻¹ + b2·z⁻²) / (1 + a1·z⁻¹ + a2·z⁻²), is declared with the band
-// model; this header adds what the cascade and the designs need on top of it.
+// The digital section record, (b0 + b1·z⁻¹ + b2·z⁻²) / (1 + a1·z⁻¹ + a2·z⁻²), is declared with the other
+// section records (Sections.h); this header adds what the cascade and the designs need on top of it.
 
-#include "dsp/EQ.h"
+#include "dsp/Sections.h"
 
 inline constexpr BiquadSection kUnityBiquad = BiquadSection::unity();
 

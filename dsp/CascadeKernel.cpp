@@ -1,21 +1,10 @@
 #include "dsp/CascadeKernel.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <thread>
+
+#include "dsp/Ramp.h"
 
 namespace {
-
-// A history value whose biased exponent is 0 or 1 (below 2^-1021, denormals included) would keep the
-// recursion in denormal arithmetic for a long tail of silence; one that is infinite or NaN (exponent
-// all ones) would keep the band silent or screaming for good after a single bad input sample.
-inline double flushed(double v) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  const unsigned exponent = static_cast<unsigned>(bits >> 52) & 0x7ffu;
-  return (exponent <= 1u || exponent == 0x7ffu) ? 0.0 : v;
-}
 
 inline BiquadSection rampedCoefficients(const BiquadSection& t, const BiquadSection& d, int remaining) {
   const double k = remaining;
@@ -71,31 +60,6 @@ void processSection(Sample* samples, int count, CascadeKernel::History& h, Biqua
 
 }  // namespace
 
-CoefficientSet& CoefficientSlot::beginWrite(bool& wasPending) {
-  for (;;) {
-    int s = state_.load(std::memory_order_acquire);
-    if (s == kEmpty || s == kReady) {
-      if (state_.compare_exchange_weak(s, kWriting, std::memory_order_acq_rel)) {
-        wasPending = s == kReady;
-        return set_;
-      }
-      continue;
-    }
-    // The audio thread is copying the set out (a few hundred bytes), or another writer is busy.
-    std::this_thread::yield();
-  }
-}
-
-void CoefficientSlot::endWrite() { state_.store(kReady, std::memory_order_release); }
-
-bool CoefficientSlot::take(CoefficientSet& out) {
-  int expected = kReady;
-  if (!state_.compare_exchange_strong(expected, kAdopting, std::memory_order_acq_rel)) return false;
-  out = set_;
-  state_.store(kEmpty, std::memory_order_release);
-  return true;
-}
-
 void CascadeKernel::clearHistory() {
   for (History& h : history) h = {0.0, 0.0, 0.0, 0.0};
 }
@@ -115,8 +79,7 @@ void CascadeKernel::adopt(const CoefficientSet& set) {
       const BiquadSection& n = set.sections[s];
       const BiquadSection& c = current[s];
       target[s] = n;
-      delta[s] = {(n.b0 - c.b0) * 0.001, (n.b1 - c.b1) * 0.001, (n.b2 - c.b2) * 0.001, (n.a1 - c.a1) * 0.001,
-                  (n.a2 - c.a2) * 0.001};
+      delta[s] = rampStep(n, c);
       changed |= !(n == c);
     }
     if (changed) rampCounter = kCoefficientRampLength;

@@ -3,13 +3,11 @@
 // per-section direct-form I histories, and the slot through which complete coefficient sets arrive
 // from the design thread.
 
-#include <atomic>
-
 #include "dsp/BiquadSection.h"
+#include "dsp/HandOver.h"
+#include "dsp/Ramp.h"
 
 constexpr int kMaxCascadeSections = 4;
-// Samples over which a new coefficient set is reached.
-constexpr int kCoefficientRampLength = 1000;
 
 // Everything the audio thread needs from one design, handed over whole.
 struct CoefficientSet {
@@ -23,23 +21,9 @@ struct CoefficientSet {
   bool snapToUnity = false;
 };
 
-// Single pending set with an atomic state. Writers (any non-audio thread) wait only while the audio
-// thread copies the set out; the audio thread never waits: a set being written is picked up at the next
-// block. A set written while an earlier one is still pending replaces it.
-class CoefficientSlot {
- public:
-  // Locks the slot for writing and returns its storage; `wasPending` tells whether it still holds a set
-  // the audio thread has not taken (the writer merges with it). Must be followed by endWrite().
-  CoefficientSet& beginWrite(bool& wasPending);
-  void endWrite();
-  // Audio thread: copies a ready set out and empties the slot; false when none is ready.
-  bool take(CoefficientSet& out);
-
- private:
-  enum State : int { kEmpty, kWriting, kReady, kAdopting };
-  std::atomic<int> state_{kEmpty};
-  CoefficientSet set_;
-};
+// The pending set between the design thread and the audio thread (HandOver.h): a set written while an
+// earlier one is still pending replaces it, and the writer merges with what the earlier one asked for.
+using CoefficientSlot = HandOver<CoefficientSet>;
 
 struct CascadeKernel {
   struct History {

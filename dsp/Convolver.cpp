@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define HALVORSTINE_CONVOLVER_X86 1
 #endif
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/FFT.h"
 
 namespace {
@@ -119,16 +119,8 @@ __attribute__((target("avx2"))) void multiplySpectrumAvx2(double* a, const doubl
   if (k < count) multiplySpectrumSse2(a + 2 * k, h + 2 * k, count - k, scale);
 }
 
-// Decided once while the program loads, so that the audio thread never waits on the guard of a
-// function-local static.
-bool detectAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-const bool kHaveAvx2 = detectAvx2();
-const bool kHaveAvx2Fma = kHaveAvx2 && __builtin_cpu_supports("fma");
-
-bool haveAvx2() { return kHaveAvx2; }
+// The AVX2 and FMA forms where the CPU has them and the limit allows them (one relaxed load).
+bool haveAvx2() { return isaLimit(IsaUser::kConvolver) >= CpuIsa::kAvx2; }
 
 // The stereo form of convolveDirectBlock in AVX2 and FMA: the outputs j and j + 1 of both channels
 // share one register, out[j ... j + 1] += sum_k in[k] * (tap[j - k], tap[j + 1 - k]) with the taps 0
@@ -160,7 +152,7 @@ __attribute__((target("avx2,fma"))) void convolveDirectStereoAvx2(const double* 
 
 // Stereo direct partitions on interleaved pairs; false when the CPU lacks AVX2 and FMA.
 bool convolveDirectStereoFast(int g, const double* in, const double* tap, double* out) {
-  if (!kHaveAvx2Fma) return false;
+  if (!haveAvx2()) return false;
   switch (g) {
     case 2:
       convolveDirectStereoAvx2<2>(in, tap, out);
@@ -284,9 +276,9 @@ void Convolver::init(int size) {
   kernelBufferA_ = allocateDoubles(slots);
   kernelBufferB_ = allocateDoubles(slots);
   activeKernel_ = kernelBufferA_.get();
-  pendingKernel_ = kernelBufferB_.get();
+  pendingKernel_.unguarded() = kernelBufferB_.get();
   position_ = 0;
-  kernelPending_.store(kEmpty, std::memory_order_release);
+  pendingKernel_.clear();
   // Built here, before any other thread can use them, so that the audio and the designing thread only
   // ever read them.
   if (size_ >= kShortestTransforming) {
@@ -311,12 +303,12 @@ void Convolver::release() {
   kernelBufferB_.reset();
   realRoots_.reset();
   activeKernel_ = nullptr;
-  pendingKernel_ = nullptr;
+  pendingKernel_.unguarded() = nullptr;
   position_ = 0;
   size_ = 0;
   mask_ = 0;
   log2Size_ = 0;
-  kernelPending_.store(kEmpty, std::memory_order_release);
+  pendingKernel_.clear();
 }
 
 void Convolver::reset() {
@@ -349,31 +341,16 @@ bool Convolver::setKernel(const double* h) {
   }
   // Claim the pending buffer. The audio thread holds it only for the instant of a pointer exchange, so
   // the wait is short; a second writer waits for the first.
-  int state = kernelPending_.load(std::memory_order_acquire);
-  for (;;) {
-    if (state == kAdopting || state == kWriting) {
-      std::this_thread::yield();
-      state = kernelPending_.load(std::memory_order_acquire);
-      continue;
-    }
-    if (kernelPending_.compare_exchange_weak(state, kWriting, std::memory_order_acq_rel,
-                                             std::memory_order_acquire))
-      break;
-  }
-  layOutKernel(h, pendingKernel_);
-  kernelPending_.store(kReady, std::memory_order_release);
+  double* pending = pendingKernel_.claim();
+  layOutKernel(h, pending);
+  pendingKernel_.publish();
   return true;
 }
 
 void Convolver::adoptPending() {
-  int expected = kReady;
-  if (!kernelPending_.compare_exchange_strong(expected, kAdopting, std::memory_order_acquire,
-                                              std::memory_order_relaxed))
-    return;
   // The old active buffer becomes the next pending one; the histories stay, so the tails convolved
   // with the old kernel still play out.
-  std::swap(activeKernel_, pendingKernel_);
-  kernelPending_.store(kEmpty, std::memory_order_release);
+  pendingKernel_.adopt([&](double*& pending) { std::swap(activeKernel_, pending); });
 }
 
 // The work area behind the input ring holds the transform of the completing partition (at most one
@@ -444,7 +421,7 @@ void Convolver::completeBlockStereo(int g, int p) {
 
 double Convolver::process(double x) {
   if (size_ == 0) return 0.0;
-  if (kernelPending_.load(std::memory_order_relaxed) == kReady) adoptPending();
+  if (pendingKernel_.isPending()) adoptPending();
   const double* kernel = activeKernel_;
   double* in = inputHistory_.get();
   double* acc = outputHistory_.get();
@@ -470,7 +447,7 @@ double Convolver::process(double x) {
 
 std::pair<double, double> Convolver::processStereo(double xL, double xR) {
   if (size_ == 0) return {0.0, 0.0};
-  if (kernelPending_.load(std::memory_order_relaxed) == kReady) adoptPending();
+  if (pendingKernel_.isPending()) adoptPending();
   const double* kernel = activeKernel_;
   double* in = inputHistory_.get();
   double* acc = outputHistory_.get();

@@ -15,10 +15,11 @@
 // completely (init, setKernel) off the audio thread and can then be swapped in whole at a block
 // boundary: it adopts its kernel at its first sample.
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <utility>
+
+#include "dsp/HandOver.h"
 
 class Convolver {
  public:
@@ -53,8 +54,6 @@ class Convolver {
   double* twiddleTable() { return twiddleTable_.get(); }
 
  private:
-  enum KernelState : int { kEmpty, kWriting, kReady, kAdopting };
-
   struct AlignedFree {
     void operator()(double* p) const;
   };
@@ -83,10 +82,10 @@ class Convolver {
   // is transformed as g complex points, and these split and merge the two halves of its spectrum.
   DoubleArray realRoots_;
   double* activeKernel_ = nullptr;
-  double* pendingKernel_ = nullptr;
+  // The buffer behind the pending kernel, handed over by swapping it with the active one.
+  HandOver<double*> pendingKernel_{nullptr};
   int position_ = 0;
   int size_ = 0;
   int mask_ = 0;
   int log2Size_ = 0;
-  std::atomic<int> kernelPending_{kEmpty};
 };

@@ -4,16 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-struct Complex {
-  double re, im;
-};
-
-Complex multiply(Complex x, Complex y) { return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re}; }
-
-}  // namespace
-
 DF1Cascade::DF1Cascade() {
   for (BiquadSection& s : target) s = kUnityBiquad;
 }
@@ -57,7 +47,7 @@ void DF1Cascade::setCoefficients(const BiquadSection* sections, int32_t count) {
 
 void DF1Cascade::publish(bool ramp, bool snapToUnity) {
   bool wasPending = false;
-  CoefficientSet& set = slot_.beginWrite(wasPending);
+  CoefficientSet& set = slot_.claim(wasPending);
   // A set the audio thread has not taken yet is replaced; what it asked for (a ramp, an immediate
   // switch to unity before it) still has to happen.
   const bool pendingRamp = wasPending && set.ramp;
@@ -74,13 +64,13 @@ void DF1Cascade::publish(bool ramp, bool snapToUnity) {
     set.snapToUnity = pendingSnap;
     set.ramp = ramp || pendingRamp;
   }
-  slot_.endWrite();
+  slot_.publish();
 }
 
 void DF1Cascade::adoptPending() {
   if (resetPending_.exchange(false, std::memory_order_acq_rel)) kernel_.clearHistory();
   CoefficientSet set;
-  if (slot_.take(set)) kernel_.adopt(set);
+  if (slot_.adopt([&](const CoefficientSet& pending) { set = pending; })) kernel_.adopt(set);
 }
 
 void DF1Cascade::processDouble(double* samples, int32_t count) {
@@ -101,39 +91,30 @@ int32_t DF1Cascade::getCoefficients(BiquadSection* out) const {
 }
 
 double DF1Cascade::getDigitalMagnitude(double hz) const {
-  const double w = 2.0 * std::numbers::pi * hz / sampleRate;
-  const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2.0 * w), s2 = std::sin(2.0 * w);
-  double n = 1.0, d = 1.0;
-  for (int s = 0; s < sectionCount; ++s) {
-    const BiquadSection& b = target[s];
-    const double nr = b.b0 + b.b1 * c1 + b.b2 * c2, ni = -(b.b1 * s1 + b.b2 * s2);
-    const double dr = 1.0 + b.a1 * c1 + b.a2 * c2, di = -(b.a1 * s1 + b.a2 * s2);
-    n *= nr * nr + ni * ni;
-    d *= dr * dr + di * di;
-  }
-  if (d == 0.0) return n == 0.0 ? 1.0 : 0.0;
-  return std::sqrt(n / d);
+  return digitalMagnitude(target, sectionCount, hz, sampleRate);
 }
 
 void DF1Cascade::getDigitalResponse(double hz, double* re, double* im) const {
-  const double w = 2.0 * std::numbers::pi * hz / sampleRate;
-  const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2.0 * w), s2 = std::sin(2.0 * w);
-  Complex n{1.0, 0.0}, d{1.0, 0.0};
-  for (int s = 0; s < sectionCount; ++s) {
-    const BiquadSection& b = target[s];
-    n = multiply(n, {b.b0 + b.b1 * c1 + b.b2 * c2, -(b.b1 * s1 + b.b2 * s2)});
-    d = multiply(d, {1.0 + b.a1 * c1 + b.a2 * c2, -(b.a1 * s1 + b.a2 * s2)});
+  digitalResponse(target, sectionCount, hz, sampleRate, re, im);
+}
+
+void DF1Cascade::getDigitalCurves(const FrequencyGrid& grid, double* magnitude,
+                                  std::complex<double>* response) const {
+  const double fs = sampleRate;
+  const bool shared = grid.terms != nullptr && grid.sampleRate == fs;
+  for (int i = 0; i < grid.count; ++i) {
+    const UnitCircleTerms t = shared ? grid.terms[i] : unitCircleTerms(grid.hz[i], fs);
+    if (magnitude != nullptr && response != nullptr) {
+      double re = 1.0, im = 0.0;
+      digitalMagnitudeAndResponseAt(target, sectionCount, t, &magnitude[i], &re, &im);
+      response[i] = {re, im};
+      continue;
+    }
+    if (magnitude != nullptr) magnitude[i] = digitalMagnitudeAt(target, sectionCount, t);
+    if (response != nullptr) {
+      double re = 1.0, im = 0.0;
+      digitalResponseAt(target, sectionCount, t, &re, &im);
+      response[i] = {re, im};
+    }
   }
-  const Complex ndc = multiply(n, {d.re, -d.im});
-  const double d2 = d.re * d.re + d.im * d.im;
-  double r, i;
-  if (d2 == 0.0) {
-    r = ndc.re == 0.0 ? 1.0 : 0.0;
-    i = ndc.im == 0.0 ? 1.0 : 0.0;
-  } else {
-    r = ndc.re / d2;
-    i = ndc.im / d2;
-  }
-  if (re != nullptr) *re = r;
-  if (im != nullptr) *im = i;
 }

@@ -28,6 +28,8 @@ class DF1Cascade : public EQ {
   int32_t getCoefficients(BiquadSection* out) const override;
   double getDigitalMagnitude(double hz) const override;
   void getDigitalResponse(double hz, double* re, double* im) const override;
+  void getDigitalCurves(const FrequencyGrid& grid, double* magnitude,
+                        std::complex<double>* response) const override;
   // Count 1..4 (more is clamped to 4); a set with fewer than one section or a non-finite coefficient is
   // refused and the previous design stays.
   void setCoefficients(const BiquadSection* sections, int32_t count) override;

@@ -18,53 +18,7 @@ bool storeIfChanged(T& stored, T value, bool& dirty) {
   return changed;
 }
 
-struct SectionValue {
-  double numRe, numIm, denRe, denIm;
-};
-
-SectionValue evaluateSection(const AnalogSection& s, double w) {
-  if (s.b0 != 0.0 || s.a0 != 0.0) return {s.b0 - s.b2 * w * w, s.b1 * w, s.a0 - s.a2 * w * w, s.a1 * w};
-  if (s.b1 != 0.0 || s.a1 != 0.0) return {s.b1, s.b2 * w, s.a1, s.a2 * w};
-  return {s.b2, 0.0, s.a2, 0.0};
-}
-
 }  // namespace
-
-void scaleSectionsToFrequency(int order, AnalogSection* sections, double x) {
-  const int count = (order + 1) / 2;
-  const double x2 = x * x;
-  for (int i = 0; i < count; ++i) {
-    AnalogSection& s = sections[i];
-    s.b1 *= x;
-    s.a1 *= x;
-    s.b0 *= x2;
-    s.a0 *= x2;
-  }
-}
-
-double analogMagnitude(const AnalogSection* sections, int count, double hz) {
-  double num = 1.0;
-  double den = 1.0;
-  for (int i = 0; i < count; ++i) {
-    const SectionValue v = evaluateSection(sections[i], hz);
-    num *= v.numRe * v.numRe + v.numIm * v.numIm;
-    den *= v.denRe * v.denRe + v.denIm * v.denIm;
-  }
-  if (den == 0.0) return num == 0.0 ? 1.0 : 0.0;
-  return std::sqrt(num / den);
-}
-
-double analogPhase(const AnalogSection* sections, int count, double hz) {
-  double sum = 0.0;
-  for (int i = 0; i < count; ++i) {
-    const SectionValue v = evaluateSection(sections[i], hz);
-    // num · conj(den)
-    const double re = v.numRe * v.denRe + v.numIm * v.denIm;
-    const double im = v.numIm * v.denRe - v.numRe * v.denIm;
-    sum += std::atan2(im, re);
-  }
-  return sum;
-}
 
 EQ::EQ()
     : type(kBandFlat),
@@ -207,13 +161,34 @@ void EQ::computePrototype(AnalogPrototype& out, bool force) const {
 }
 
 double EQ::getAnalogMagnitude(double hz, bool force) const {
-  AnalogPrototype p;
-  computePrototype(p, force);
-  return analogMagnitude(p.sections, p.count, hz);
+  double magnitude = 1.0;
+  getAnalogCurves(&hz, 1, force, &magnitude, nullptr);
+  return magnitude;
 }
 
 double EQ::getAnalogPhase(double hz) const {
+  double phase = 0.0;
+  getAnalogCurves(&hz, 1, false, nullptr, &phase);
+  return phase;
+}
+
+void EQ::getAnalogCurves(const double* hz, int count, bool force, double* magnitude, double* phase) const {
   AnalogPrototype p;
-  computePrototype(p, false);
-  return analogPhase(p.sections, p.count, hz);
+  computePrototype(p, force);
+  for (int i = 0; i < count; ++i) {
+    if (magnitude != nullptr) magnitude[i] = analogMagnitude(p.sections, p.count, hz[i]);
+    if (phase != nullptr) phase[i] = analogPhase(p.sections, p.count, hz[i]);
+  }
+}
+
+void EQ::getDigitalCurves(const FrequencyGrid& grid, double* magnitude,
+                          std::complex<double>* response) const {
+  for (int i = 0; i < grid.count; ++i) {
+    if (magnitude != nullptr) magnitude[i] = getDigitalMagnitude(grid.hz[i]);
+    if (response != nullptr) {
+      double re = 1.0, im = 0.0;
+      getDigitalResponse(grid.hz[i], &re, &im);
+      response[i] = {re, im};
+    }
+  }
 }

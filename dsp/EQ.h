@@ -1,44 +1,12 @@
 #pragma once
 // One band of the equaliser on one channel: its settings, change tracking and analog prototype. The
-// digital realisation (processing, coefficients, design) is supplied by derived classes.
+// digital realisation (processing, coefficients, design) is supplied by derived classes. The section
+// records and their evaluation live below it (Sections.h), reachable through this header.
 
 #include <cstdint>
 
-// The kinds of band. The effect's band parameter numbers them differently; it maps onto these.
-enum BandType : int32_t {
-  kBandFlat = 0,
-  kBandHighPass = 1,
-  kBandLowShelf = 2,
-  kBandPeak = 3,
-  kBandNotch = 4,
-  kBandHighShelf = 5,
-  kBandLowPass = 6,
-  kBandBandPass = 7,
-  kBandAllPass = 8,
-};
-
-// H(s) = (b2·s² + b1·s + b0) / (a2·s² + a1·s + a0). With b0 = a0 = 0 the section is first order,
-// (b2·s + b1) / (a2·s + a1); with b1 = a1 = 0 as well it is the constant b2 / a2.
-struct AnalogSection {
-  double b2, b1, b0, a2, a1, a0;
-
-  static constexpr AnalogSection unity() { return {1.0, 0.0, 0.0, 1.0, 0.0, 0.0}; }
-  bool isFirstOrder() const { return b0 == 0.0 && a0 == 0.0; }
-};
-
-constexpr int kMaxAnalogSections = 4;
-
-// Up to four sections; only the first `count` mean anything. After EQ::computePrototype, s is in hertz:
-// a section evaluated at s = j·f is the band's response at f Hz.
-struct AnalogPrototype {
-  AnalogSection sections[kMaxAnalogSections];
-  int32_t count;
-
-  static constexpr AnalogPrototype unity() {
-    return {{AnalogSection::unity(), AnalogSection::unity(), AnalogSection::unity(), AnalogSection::unity()},
-            1};
-  }
-};
+#include "dsp/BandType.h"
+#include "dsp/Sections.h"
 
 // The controls a band uses (answered by EQ::getControlFlags).
 enum BandControlFlag : uint32_t {
@@ -49,17 +17,6 @@ enum BandControlFlag : uint32_t {
   kBandControlSlope = 0x10,
 };
 using BandControlFlags = uint32_t;
-
-// One digital biquad with a0 = 1: (b0 + b1·z⁻¹ + b2·z⁻²) / (1 + a1·z⁻¹ + a2·z⁻²). Unity is (1, 0, 0, 0, 0).
-struct BiquadSection {
-  double b0, b1, b2, a1, a2;
-
-  static constexpr BiquadSection unity() { return {1.0, 0.0, 0.0, 0.0, 0.0}; }
-};
-
-// Substitutes s/x for s in each of the (order + 1) / 2 sections: b1 and a1 times x, b0 and a0 times x².
-// A first-order section thus becomes (b2·s + b1·x) / (a2·s + a1·x).
-void scaleSectionsToFrequency(int order, AnalogSection* sections, double x);
 
 class EQ {
  public:
@@ -114,10 +71,22 @@ class EQ {
   // Builds the band's prototype into `out`, scaled to the band frequency. Without `force` a bypassed band
   // answers one unity section; the views force so that a bypassed band still shows its curve.
   void computePrototype(AnalogPrototype& out, bool force) const;
+  // Whether a design realises H − 1 for a parallel branch rather than H: a band filter used on its own
+  // follows its parallel flag; the bank's filters never do (BankFilter.h).
+  virtual bool designsForParallelBranch() const { return parallel; }
+
   // |H(j·f)| of a freshly built prototype.
   double getAnalogMagnitude(double hz, bool force) const;
   // Sum of the sections' phases in radians (each in (−π, π], not unwrapped), prototype built unforced.
   double getAnalogPhase(double hz) const;
+
+  // The curves over `count` frequencies in one call, each value what the per-frequency query answers.
+  // Analogue: one prototype (forced or not, as computePrototype) for all of them; magnitude or phase may
+  // be null. Digital, from the newest design: getDigitalMagnitude and getDigitalResponse per frequency
+  // unless a realisation evaluates its sections over the grid's terms; magnitude or response may be null.
+  void getAnalogCurves(const double* hz, int count, bool force, double* magnitude, double* phase) const;
+  virtual void getDigitalCurves(const FrequencyGrid& grid, double* magnitude,
+                                std::complex<double>* response) const;
 
  protected:
   int32_t type;
@@ -136,9 +105,3 @@ class EQ {
   AnalogPrototype prototype;
   bool prototypeChanged;
 };
-
-// |H(j·f)| of the first `count` sections, with a zero denominator answered as 1 over a zero numerator and
-// 0 otherwise; no sections give 1.
-double analogMagnitude(const AnalogSection* sections, int count, double hz);
-// Summed section phase at f, each in (−π, π].
-double analogPhase(const AnalogSection* sections, int count, double hz);

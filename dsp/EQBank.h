@@ -8,6 +8,10 @@
 // the audio thread and owns its own copy of everything it uses: coefficients in use, ramps, histories,
 // parallel membership and the mode. It receives the design side's state only as a complete set,
 // adopted at the start of a block, so a block never sees half of an update.
+//
+// The source is split by job: the design grid and the sets handed over (EQBank.cpp), the convolution
+// stage's kernel sets (EQBankKernels.cpp), the response queries (EQBankResponses.cpp) and the audio side
+// (EQBankAudio.cpp).
 
 #include <atomic>
 #include <cstdint>
@@ -18,6 +22,7 @@
 #include "dsp/BankKernel.h"
 #include "dsp/Convolver.h"
 #include "dsp/EQ.h"
+#include "dsp/HandOver.h"
 #include "dsp/Windows.h"
 
 // `BankMode`: how the bank processes.
@@ -93,6 +98,20 @@ class EQBank {
   virtual float getAnalogPhase(float hz, int channel);
   virtual float getDigitalMagnitude(float hz, int channel);
   virtual float getAnalogDigitalRatio(float hz, int channel);
+
+  // Curves over an array of frequencies in one call (each band's prototype built once, the unit-circle
+  // terms worked out once for all bands); every value is what the per-frequency query answers. Any
+  // output may be null. Phases are in radians, summed, not unwrapped.
+  struct Curves {
+    double* analogMagnitude = nullptr;
+    double* analogPhase = nullptr;
+    double* digitalMagnitude = nullptr;
+    double* digitalPhase = nullptr;
+  };
+  // The whole bank on one channel as it processes; a channel out of range answers flat curves.
+  void getCurves(const double* hz, int count, int channel, const Curves& out);
+  // One band on one channel; forced, a bypassed band shows the curve it would have. Out of range: flat.
+  void getBandCurves(int band, int channel, const double* hz, int count, bool force, const Curves& out);
 
   // Processes one block in place, audio thread. At most `channels` buffers are used; null ones are
   // skipped and their channels' filters keep their state.
@@ -180,6 +199,7 @@ class EQBank {
   void collect();
   void publish();
   void adoptPending();
+  void adoptSet(const AudioSet& set);
   void resetAudioSide();
   void prepareBlock(int frames);
   void finishBlock(int frames);
@@ -212,9 +232,7 @@ class EQBank {
 
   // Design side's newest complete set, and the slot it reaches the audio side through.
   AudioSet design_{};
-  AudioSet pending_{};
-  enum SlotState : int { kEmpty, kWriting, kReady, kAdopting };
-  std::atomic<int> slotState_{kEmpty};
+  HandOver<AudioSet> pending_;
 
   // Kernel sets: the design side owns every set the audio side may still hold, and frees a set once
   // the audio side has taken a newer one.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/FFTBuilds.h"
 
 namespace fft_portable {
@@ -29,13 +30,9 @@ void transformBackwardPaddedMultiply(int n, const double* first, double* a, cons
 namespace {
 
 #ifdef HALVORSTINE_FFT_AVX2
-// Decided once while the program loads, so that no transform (the convolver runs them on the audio
-// thread) ever waits on the guard of a function-local static.
-bool detectAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
-const bool kUseAvx2 = detectAvx2();
+// The AVX2 build where the CPU has it and the limit allows it (the convolver runs transforms on the
+// audio thread: the limit is one relaxed load).
+bool useAvx2() { return isaLimit(IsaUser::kFft) >= CpuIsa::kAvx2; }
 #endif
 
 bool validLength(int n, int nw) {
@@ -173,7 +170,7 @@ void fftForward(int n, double* a, int* ip, int nw, double* w) {
   } else if (n == 8) {
     fft4Point(a, 1.0);
 #ifdef HALVORSTINE_FFT_AVX2
-  } else if (kUseAvx2) {
+  } else if (useAvx2()) {
     fft_avx2::transformForward(n, a, ip, nw, w);
 #endif
   } else {
@@ -188,7 +185,7 @@ void fftBackward(int n, double* a, int* ip, int nw, double* w) {
   } else if (n == 8) {
     fft4Point(a, -1.0);
 #ifdef HALVORSTINE_FFT_AVX2
-  } else if (kUseAvx2) {
+  } else if (useAvx2()) {
     fft_avx2::transformBackward(n, a, ip, nw, w);
 #endif
   } else {
@@ -202,7 +199,7 @@ void fftForwardAdd(int n, double* a, int* ip, int nw, double* w, double* out) {
     fftForward(n, a, ip, nw, w);
     for (int i = 0; i < n; ++i) out[i] += a[i];
 #ifdef HALVORSTINE_FFT_AVX2
-  } else if (kUseAvx2) {
+  } else if (useAvx2()) {
     fft_avx2::transformForwardAdd(n, a, ip, nw, w, out);
 #endif
   } else {
@@ -223,7 +220,7 @@ void fftBackwardPaddedMultiply(int n, const double* first, double* a, int* ip, i
       a[k + 1] = (im * h[k] + re * h[k + 1]) * scale;
     }
 #ifdef HALVORSTINE_FFT_AVX2
-  } else if (kUseAvx2) {
+  } else if (useAvx2()) {
     fft_avx2::transformBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
 #endif
   } else {

@@ -71,44 +71,6 @@ AnalogPrototype prototypeOf(const EQ& filter) {
 
 }  // namespace
 
-BandResponse evaluateBandResponse(const AnalogPrototype& prototype, double hz) {
-  Complex numerator(1.0, 0.0);
-  Complex denominator(1.0, 0.0);
-  double phase = 0.0;
-  const int count = std::clamp(prototype.count, 0, kMaxAnalogSections);
-  for (int i = 0; i < count; ++i) {
-    const AnalogSection& s = prototype.sections[i];
-    Complex n, d;
-    if (s.b0 != 0.0 || s.a0 != 0.0) {
-      n = Complex(s.b0 - s.b2 * hz * hz, s.b1 * hz);
-      d = Complex(s.a0 - s.a2 * hz * hz, s.a1 * hz);
-    } else if (s.b1 != 0.0 || s.a1 != 0.0) {
-      // a common factor s cancelled
-      n = Complex(s.b1, s.b2 * hz);
-      d = Complex(s.a1, s.a2 * hz);
-    } else {
-      n = Complex(s.b2, 0.0);
-      d = Complex(s.a2, 0.0);
-    }
-    numerator *= n;
-    denominator *= d;
-    const Complex p = n * std::conj(d);
-    phase += std::atan2(p.imag(), p.real());
-  }
-  BandResponse r;
-  const double n2 = std::norm(numerator);
-  const double d2 = std::norm(denominator);
-  if (d2 == 0.0) {
-    r.magnitude = n2 == 0.0 ? 1.0 : 0.0;
-    r.response = Complex(1.0, 0.0);
-  } else {
-    r.magnitude = std::sqrt(n2 / d2);
-    r.response = numerator / denominator;
-  }
-  r.phase = phase;
-  return r;
-}
-
 bool designImpulse(Convolver& convolver, int L, EQ** filters, int bands, int channels, float fs, int mode,
                    WindowShape& window, int padding, int channel, double* impulseOut) {
   if (!isPowerOfTwo(L) || L < 4 || L > kMaxPoints) return false;

@@ -12,13 +12,7 @@
 class Convolver;
 struct WindowShape;
 
-// One band's analogue response at f Hz, from its prototype's sections evaluated at s = j·f.
-struct BandResponse {
-  double magnitude;               // 1 over a vanishing 0/0, 0 over a vanishing denominator alone
-  double phase;                   // the sum of the sections' phases, radians, not unwrapped
-  std::complex<double> response;  // numerator product / denominator product; 1 over a vanishing denominator
-};
-BandResponse evaluateBandResponse(const AnalogPrototype& prototype, double hz);
+// The analogue prototypes are evaluated by evaluateBandResponse (Sections.h).
 
 // Designs the L-tap kernel of `channel` in the bank's impulse-response modes (2 full minimum, 3 zero-latency
 // analogue, 4 analogue, 5 linear, 6 free) from the band-major filter list (entry

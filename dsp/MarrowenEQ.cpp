@@ -116,7 +116,7 @@ bool designBandSections(const AnalogPrototype& prototype, const BandDesignContex
   const int32_t type = band.type, subtype = band.subtype;
   const float gain = band.gain;
   const double frequency = band.frequency;
-  const bool parallel = band.parallel;
+  const bool parallel = band.parallelBranch;
   AnalogSection analog[kMaxAnalogSections];
   for (int i = 0; i < n; ++i) analog[i] = prototype.sections[i];
   scaleSectionsToFrequency(2 * n, analog, 2.0 * kPi);  // s in rad/s from here on
@@ -246,7 +246,7 @@ void MarrowenEQ::designSections() {
     return;
   }
   sectionCount = n;
-  const BandDesignContext band{type, subtype, gain, frequency, sampleRate, parallel};
+  const BandDesignContext band{type, subtype, gain, frequency, sampleRate, designsForParallelBranch()};
   if (designBandSections(prototype, band, fit_, out)) {
     flat = 1;
     setUnity(false);

@@ -14,7 +14,8 @@ struct BandDesignContext {
   float gain;
   double frequency;
   double sampleRate;
-  bool parallel;
+  // Design H − 1 per section (a one-section band summed onto the serial chain's input) instead of H.
+  bool parallelBranch;
 };
 
 // Designs the prototype's sections (s in Hz) into `out` and returns true when the whole band came out as

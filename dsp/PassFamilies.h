@@ -3,7 +3,8 @@
 // transform and the spreading of a band gain over the sections. A prototype of order n has n / 2
 // second-order sections followed, for odd n, by one first-order section.
 
-#include "dsp/EQ.h"
+#include "dsp/BandType.h"
+#include "dsp/Sections.h"
 
 constexpr int kMaxPassOrder = 8;
 

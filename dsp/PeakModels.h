@@ -2,7 +2,8 @@
 // Normalised analog sections of peak and band-pass bands (centre at s = 1): the bell with its
 // gain-dependent bandwidth laws, and the peak models with a construction of their own.
 
-#include "dsp/EQ.h"
+#include "dsp/BandType.h"
+#include "dsp/Sections.h"
 
 // The subtypes of peak and band-pass bands, in the order of their name table.
 enum PeakSubtype : int32_t {

@@ -3,8 +3,8 @@
 // and at Nyquist and matches it at chosen frequencies in between, so the digital curve does not cramp
 // towards Nyquist the way a plain bilinear transform does. Frequencies are in Hz, gains as stated.
 
+#include "dsp/BandType.h"
 #include "dsp/BiquadSection.h"
-#include "dsp/EQ.h"
 
 // A bell of `gainDb` at f0 with the analog bell's gain at Nyquist; a cut is the exact inverse of the
 // boost of the same size.

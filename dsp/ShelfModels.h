@@ -2,7 +2,8 @@
 // Analog sections of low and high shelves. QVN, First Order and Tilt are normalised (corner at s = 1);
 // the circuit models are built from component values at the band frequency and end normalised too.
 
-#include "dsp/EQ.h"
+#include "dsp/BandType.h"
+#include "dsp/Sections.h"
 
 // The subtypes of shelf bands, in the order of their name table.
 enum ShelfSubtype : int32_t {

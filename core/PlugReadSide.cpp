@@ -1,0 +1,45 @@
+// The editor's read side of the effect: copies of curves, routing and impulses taken under the effect's
+// lock.
+#include <mutex>
+
+#include "core/Plug.h"
+
+namespace {
+using Guard = std::lock_guard<std::recursive_mutex>;
+}  // namespace
+
+void Plug::getBankCurves(std::int32_t channel, const double* hz, std::int32_t count,
+                         const EQBank::Curves& out) {
+  Guard guard(effectLock());
+  bank_.getCurves(hz, count, channel, out);
+}
+
+void Plug::getBandCurves(std::int32_t band, std::int32_t channel, const double* hz, std::int32_t count,
+                         bool force, const EQBank::Curves& out) {
+  Guard guard(effectLock());
+  bank_.getBandCurves(band, channel, hz, count, force, out);
+}
+
+Routing Plug::getRouting() {
+  Guard guard(effectLock());
+  Routing routing = PlugBaseJSON::getRouting();
+  routing.midSidePairs = syncMidSidePairs();
+  return routing;
+}
+
+bool Plug::getImpulseCopy(std::int32_t channel, ImpulseCopy& out) {
+  Guard guard(effectLock());
+  const double* impulse = bank_.getImpulse(channel);
+  const double* window = bank_.getWindowCurve();
+  if (impulse == nullptr || window == nullptr) {
+    out.impulse.clear();
+    out.window.clear();
+    out.length = 0;
+    return false;
+  }
+  const std::int32_t length = bank_.getImpulseLength();
+  out.impulse.assign(impulse, impulse + length);
+  out.window.assign(window, window + length);
+  out.length = length;
+  return true;
+}
