@@ -5,6 +5,7 @@
 #include "core/DefaultBank.h"
 #include "core/PlugBaseJSON.h"
 #include "platform/vst/AEffGUIEditor.h"
+#include "ui/editor/PlugEd.h"
 #include "ui/framework/VGEditor.h"
 
 using namespace VSTGUI;
@@ -25,6 +26,13 @@ EditorHarness*& currentHarness() {
 void HarnessEffect::onTimer() {
   timerTimes.push_back(UiLoop::get().nowMs());
   Plug::onTimer();
+}
+
+EditorHarness::Options EditorHarness::plugEditorOptions(bool firstRun) {
+  Options options;
+  options.firstRun = firstRun;
+  options.editor = [](Plug& effect) { return makePlugEditor(effect); };
+  return options;
 }
 
 EditorHarness::EditorHarness() : EditorHarness(Options{}) {}
@@ -88,6 +96,8 @@ HarnessEffect& EditorHarness::addEffect(std::int32_t channels) {
 }
 
 VGEditor* EditorHarness::vgEditor(std::size_t index) { return dynamic_cast<VGEditor*>(editor(index)); }
+
+PlugEd* EditorHarness::plugEd(std::size_t index) { return dynamic_cast<PlugEd*>(editor(index)); }
 
 bool EditorHarness::open(std::size_t index) {
   auto* ed = dynamic_cast<AEffGUIEditor*>(editor(index));

@@ -35,6 +35,7 @@
 #include "support/KitHarness.h"
 #include "support/TestSupport.h"
 
+class PlugEd;
 class VGEditor;
 
 namespace testsupport {
@@ -60,6 +61,9 @@ class EditorHarness {
     std::string layout;
   };
 
+  // The options of an effect with the equaliser's own editor (PlugEd through makePlugEditor).
+  static Options plugEditorOptions(bool firstRun = false);
+
   EditorHarness();
   explicit EditorHarness(Options options);
   ~EditorHarness();
@@ -72,6 +76,8 @@ class EditorHarness {
   std::size_t effectCount() const { return effects_.size(); }
   AEffEditor* editor(std::size_t index = 0) { return effect(index).getEditor(); }
   VGEditor* vgEditor(std::size_t index = 0);
+  // The effect's PlugEd, with its value cache (cachedValue, isCacheDirty); null for another editor.
+  PlugEd* plugEd(std::size_t index = 0);
 
   // Opens the effect's editor headless and drives its frame; false without an editor or a frame.
   bool open(std::size_t index = 0);
