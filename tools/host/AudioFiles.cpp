@@ -153,7 +153,18 @@ void removePendingFilesOnSignals() {
 PendingFile::PendingFile(const std::string& target) : shown_(target), target_(followLinks(target)) {
   // A unique name in the target's folder, so the final rename never crosses file systems.
   std::string pattern = target_ + ".partial-XXXXXX";
+  // A signal between creating the file and listing it would leave the file behind: hold SIGINT and
+  // SIGTERM back until the handler can find it.
+  sigset_t held, previous;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGTERM);
+  sigprocmask(SIG_BLOCK, &held, &previous);
   const int fd = mkstemp(pattern.data());
+  if (fd >= 0) slot_ = registerPending(pattern);
+  const int error = errno;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
   if (fd < 0) throw UsageError("cannot write " + target + ": " + reason());
   // mkstemp makes the file private; the result gets the permissions any new file of the user gets.
   const mode_t mask = umask(0);
@@ -161,7 +172,6 @@ PendingFile::PendingFile(const std::string& target) : shown_(target), target_(fo
   fchmod(fd, 0666 & ~mask);
   close(fd);
   temporary_ = pattern;
-  slot_ = registerPending(temporary_);
 }
 
 PendingFile::~PendingFile() {
