@@ -391,7 +391,7 @@ TEST_F(PlugEdTest, MetersFollowTheRenderedSignalWithPeakHoldAndClipLight) {
   const int64_t wall = harness.services().wallClockSeconds;
   tick();
   EXPECT_GT(vu->getPeakA(), 0.0f);
-  EXPECT_EQ(vu->getHoldUntil(), wall + nVU::kHoldSeconds);
+  EXPECT_EQ(vu->getHoldUntil(), wall + kMeterHoldSeconds);
   EXPECT_EQ(vu->getChannelCount(), 2);
   EXPECT_EQ(clip->values, std::vector<float>{1.0f});
   tick();
