@@ -144,3 +144,86 @@ DspSettings computeDspSettings(const ParameterValues& v, const DspContext& conte
   }
   return out;
 }
+
+namespace {
+
+// A field of `width` bits at `shift` holding the choice index.
+std::uint32_t field(std::int32_t choice, int shift, int width) {
+  return (static_cast<std::uint32_t>(choice) & ((1u << width) - 1u)) << shift;
+}
+
+}  // namespace
+
+std::uint32_t packLayoutFlags(const UIPrefLookup& pref) {
+  std::uint32_t flags = 0;
+  auto setIf = [&flags](bool on, std::uint32_t bit) {
+    if (on) flags |= bit;
+  };
+  setIf(pref("Layout", "Graph") != 0, 0x1);
+  const std::int32_t strips = pref("Layout", "BandStrips");
+  setIf(strips != 0, 0x2);
+  setIf(strips == 1, 0x20);
+  setIf(pref("Layout", "Channel Meters") != 0, 0x4);
+  const std::int32_t master = pref("Layout", "Master Meters");
+  setIf(master != 0, 0x8);
+  setIf(master == 1, 0x10);
+  setIf(pref("BandStrips", "Subtype") != 0, 0x40);
+  setIf(pref("BandStrips", "Groups") != 0, 0x80);
+  setIf(pref("BandStrips", "Extra") != 0, 0x100);
+  setIf(pref("BandStrips", "Number") != 0, 0x200);
+  setIf(pref("BandStrips", "Labels") != 0, 0x400);
+  setIf(pref("Layout", "Keyboard") != 0, 0x800);
+  setIf(pref("Layout", "Meter Position") != 0, 0x1000);
+  setIf(pref("Layout", "Scale Tray") != 0, 0x2000);
+  setIf(pref("BandStrips", "Subtype menu") != 0, 0x4000);
+  return flags;
+}
+
+std::uint32_t packGraphDisplayFlags(const UIPrefLookup& pref) {
+  std::uint32_t flags = 0;
+  flags |= field(pref("Analyser", "Hides EQ"), 0, 1);
+  flags |= field(pref("Graph", "Display"), 1, 2);
+  flags |= field(pref("Graph", "Filled Bands"), 3, 1);
+  flags |= pref("Graph", "Handles") == 0 ? 1u << 4 : 0u;
+  flags |= field(pref("Graph", "Readout"), 5, 2);
+  flags |= field(pref("Analyser", "Opacity"), 7, 2);
+  flags |= field(pref("Analyser", "Range"), 9, 2);
+  flags |= field(pref("Graph", "Frequency Labels"), 11, 1);
+  flags |= field(pref("Misc", "Inverted Q"), 12, 1);
+  flags |= field(pref("Analyser", "Tilt"), 13, 2);
+  flags |= field(pref("Analyser", "Smoothing"), 15, 2);
+  flags |= field(pref("Analyser", "Colour"), 17, 1);
+  flags |= field(pref("Graph", "Background"), 18, 2);
+  flags |= field(pref("Graph", "Scrollbar"), 20, 1);
+  flags |= field(pref("Graph", "Tooltips"), 21, 2);
+  flags |= field(pref("Graph", "Crosshairs"), 23, 1);
+  flags |= field(pref("Misc", "Swap Alt/Right"), 24, 1);
+  flags |= field(pref("Analyser", "Display"), 25, 2);
+  flags |= field(pref("Graph", "Filter Drags"), 27, 1);
+  flags |= field(pref("Analyser", "Top"), 28, 2);
+  flags |= field(pref("Graph", "Band Numbers"), 30, 1);
+  return flags;
+}
+
+std::uint32_t packGraphEditFlags(const UIPrefLookup& pref) {
+  std::uint32_t flags = 0;
+  flags |= field(pref("Misc", "New Band Types"), 0, 2);
+  flags |= field(pref("Analyser", "Curves"), 2, 2);
+  flags |= field(pref("Graph", "Band Colours"), 4, 1);
+  flags |= field(pref("Graph", "Mousewheel Zoom"), 5, 1);
+  flags |= field(pref("Graph", "New Band Q Follows Zoom"), 6, 1);
+  flags |= field(pref("Graph", "Right-Click"), 7, 2);
+  flags |= field(pref("Graph", "Sticky Selection"), 9, 1);
+  flags |= field(pref("Graph", "MouseWheel Ctrl"), 10, 1);
+  flags |= pref("Graph", "Handles") == 2 ? 1u << 11 : 0u;
+  flags |= field(pref("Graph", "Tooltip type menu"), 13, 1);
+  flags |= field(pref("Graph", "Tooltip for Subtype"), 14, 1);
+  flags |= field(pref("Analyser", "Saturation"), 15, 2);
+  flags |= field(pref("Graph", "Band Opacity"), 17, 2);
+  flags |= field(pref("Graph", "BG Fade"), 19, 2);
+  return flags;
+}
+
+std::int32_t packMeterMode(const UIPrefLookup& pref) {
+  return (pref("Meters", "Meter Peak/Hold") & 3) << 2 | (pref("Meters", "Scale") & 3);
+}

@@ -4,6 +4,7 @@
 // processing are told. Pure functions, so the mapping can be checked case by case.
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "core/Parameters.h"
 
@@ -70,3 +71,17 @@ std::int32_t reversePairBits(std::int32_t value);
 std::int64_t clockStep(std::int64_t rate, std::uint64_t ms);
 
 DspSettings computeDspSettings(const ParameterValues& values, const DspContext& context);
+
+// The editor's packed words, from its preference choices (section, name) -> the choice index (0 for a
+// missing preference). Each field holds the index masked to its width; unlisted bits are 0.
+using UIPrefLookup = std::function<std::int32_t(const char* section, const char* name)>;
+// Layout: 0x1 graph, 0x2 strips, 0x4 channel meters, 0x8 master meters, 0x10 master meters small,
+// 0x20 strips as text, 0x40 Subtype row, 0x80 Groups row, 0x100 Extra rows, 0x200 band Number,
+// 0x400 Labels, 0x800 keyboard, 0x1000 meters by the graph, 0x2000 scale tray, 0x4000 subtype menu.
+std::uint32_t packLayoutFlags(const UIPrefLookup& pref);
+// The graph's display word (EQGraph::setDisplayFlags).
+std::uint32_t packGraphDisplayFlags(const UIPrefLookup& pref);
+// The graph's edit word (EQGraph::setEditFlags).
+std::uint32_t packGraphEditFlags(const UIPrefLookup& pref);
+// The meters' word: bits 0-1 the scale, bits 2-3 the peak hold.
+std::int32_t packMeterMode(const UIPrefLookup& pref);
