@@ -1,20 +1,28 @@
 #include "ui/editor/PlugEd.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/GlobalSettings.h"
+#include "core/InstanceRegistry.h"
 #include "core/Plug.h"
+#include "core/PlugDsp.h"
+#include "core/UIPrefsTree.h"
 #include "platform/gui/CFrame.h"
 #include "platform/gui/COptionMenu.h"
 #include "platform/gui/CTextEdit.h"
 #include "platform/gui/PlatformServices.h"
 #include "platform/win/Resources.h"
 #include "platform/win/UiLoop.h"
+#include "ui/framework/CEQSlider.h"
 #include "ui/framework/Containers.h"
+#include "ui/framework/ControlBase.h"
 #include "ui/framework/KickButton.h"
 #include "ui/framework/Menus.h"
+#include "ui/framework/ModifierMasks.h"
 #include "ui/framework/TypeButton.h"
 #include "ui/views/BandStrips.h"
 #include "ui/views/EQGraph.h"
@@ -161,12 +169,172 @@ CView* PlugEd::createView(const char*, const CRect&, CControlListener*, int32_t,
   return nullptr;
 }
 
-void PlugEd::writeState(JSONValue*, bool) {}
-void PlugEd::readState(const JSONValue*, bool) {}
-void PlugEd::globalPrefsChanged() {}
+namespace {
+
+// A stored integer within lo..hi, or nothing.
+bool storedInt(const JSONValue* node, int32_t lo, int32_t hi, int32_t& out) {
+  if (jsonKind(node) != kJSONNumber || !std::isfinite(node->valueDouble)) return false;
+  const double v = node->valueDouble;
+  if (v != std::trunc(v) || v < lo || v > hi) return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+// True unless the member is the literal false.
+bool storedFlag(const JSONValue* node) { return jsonKind(node) != kJSONFalse; }
+
+// A deep copy of a tree: nothing of it is shared with the source.
+JSONValue* copyTree(const JSONValue* node) {
+  if (!node) return nullptr;
+  JSONText printed(jsonPrintCompact(node));
+  return printed ? jsonParse(printed.get()) : nullptr;
+}
+
+}  // namespace
+
+void PlugEd::writeState(JSONValue* root, bool isPreset) {
+  if (!root) return;
+  const int32_t currentAB = isPreset ? 0 : plug_.getCurrentABSlot();
+  const int32_t program = isPreset ? 0 : plug_.getProgram();
+  std::lock_guard<std::mutex> guard(stateMutex_);
+  JSONValue* settings = jsonNewObject();
+  if (!settings) return;
+  if (!isPreset) {
+    jsonAddMember(settings, "currentAB", jsonNewNumber(currentAB));
+    jsonAddMember(settings, "lastAB", jsonNewNumber(lastAB));
+    jsonAddMember(settings, "currentPreset", jsonNewNumber(program));
+  }
+  jsonAddMember(settings, "analyserState", jsonNewBool(analyserState));
+  jsonAddMember(settings, "prePost", jsonNewBool(prePost));
+  jsonAddMember(settings, "analyserType", jsonNewNumber(analyserType));
+  jsonAddMember(settings, "analyserSourceChn1",
+                jsonNewNumber(static_cast<uint32_t>(analyserSourceChn1) & 0xff));
+  jsonAddMember(settings, "analyserSourceChn2",
+                jsonNewNumber(static_cast<uint32_t>(analyserSourceChn2) & 0xff));
+  jsonAddMember(settings, "analyserSourceInst1", jsonNewString(analyserSourceInst1.c_str()));
+  jsonAddMember(settings, "analyserSourceInst2", jsonNewString(analyserSourceInst2.c_str()));
+  jsonAddMember(root, "settings", settings);
+  if (uiPrefs)
+    if (JSONValue* copy = copyTree(uiPrefs.get())) jsonAddMember(root, "uiprefs", copy);
+}
+
+void PlugEd::readState(const JSONValue* root, bool isPreset) {
+  if (!root) return;
+  const bool uiThread = onUiThread();
+  const JSONValue* settings = jsonGetMember(root, "settings");
+  if (jsonKind(settings) == kJSONObject) {
+    int32_t n = 0;
+    if (!isPreset) {
+      if (storedInt(jsonGetMember(settings, "currentPreset"), 0, 19, n)) {
+        plug_.setCurrentProgramIndex(n);
+        programChanged(n);
+        setParameter(kGUIPresetMenu, static_cast<float>(n));
+      }
+      if (storedInt(jsonGetMember(settings, "currentAB"), 0, 7, n)) {
+        plug_.loadABSlot(n);
+        setParameter(kGUIABMenu, static_cast<float>(n));
+        for (int32_t b = 0; b < kMaxBands; ++b)
+          resetFrequencies[static_cast<std::size_t>(b)] =
+              plug_.getParameter(kFirstBandParam + kParamsPerBand * b + kBandFrequency);
+      }
+      if (storedInt(jsonGetMember(settings, "lastAB"), 0, 7, n)) {
+        std::lock_guard<std::mutex> guard(stateMutex_);
+        lastAB = n;
+      }
+    }
+    bool analyser = false;
+    bool meterPrePost = false;
+    {
+      std::lock_guard<std::mutex> guard(stateMutex_);
+      if (const JSONValue* m = jsonGetMember(settings, "analyserState")) analyserState = storedFlag(m);
+      if (const JSONValue* m = jsonGetMember(settings, "prePost")) prePost = storedFlag(m);
+      if (storedInt(jsonGetMember(settings, "analyserType"), 0, 5, n)) analyserType = n;
+      analyser = analyserState;
+      meterPrePost = prePost;
+    }
+    const bool hasAnalyser = jsonGetMember(settings, "analyserState") != nullptr;
+    const bool hasPrePost = jsonGetMember(settings, "prePost") != nullptr;
+    if (hasAnalyser) setParameter(kGUIAnalyser, analyser ? 1.0f : 0.0f);
+    if (hasPrePost) {
+      setParameter(kGUIMeterPrePost, meterPrePost ? 1.0f : 0.0f);
+      plug_.setMeterPrePost(meterPrePost);
+    }
+    // The sources name their instance; the code's instance part is its place among the others.
+    const std::vector<std::string> others = instanceRegistry().otherInstanceNames(&plug_);
+    auto restoreSource = [&](const char* chnName, const char* instName, int32_t& channel, std::string& inst,
+                             bool& restored) {
+      int32_t chn = 0;
+      const JSONValue* instNode = jsonGetMember(settings, instName);
+      if (!storedInt(jsonGetMember(settings, chnName), 0, 255, chn) || jsonKind(instNode) != kJSONString)
+        return;
+      const int32_t part = chn == 255 ? -1 : chn;
+      for (std::size_t i = 0; i < others.size(); ++i)
+        if (others[i] == instNode->valueString) {
+          channel = (part & 0xff) | static_cast<int32_t>((i + 1) << 8);
+          inst = instNode->valueString;
+          restored = true;
+        }
+    };
+    bool primary = false;
+    bool secondary = false;
+    int32_t primaryCode = 0;
+    int32_t secondaryCode = 0;
+    int32_t type = 0;
+    {
+      std::lock_guard<std::mutex> guard(stateMutex_);
+      restoreSource("analyserSourceChn1", "analyserSourceInst1", analyserSourceChn1, analyserSourceInst1,
+                    primary);
+      restoreSource("analyserSourceChn2", "analyserSourceInst2", analyserSourceChn2, analyserSourceInst2,
+                    secondary);
+      primaryCode = analyserSourceChn1;
+      secondaryCode = analyserSourceChn2;
+      type = analyserType;
+    }
+    const bool hasType = jsonGetMember(settings, "analyserType") != nullptr;
+    postToUiThread(
+        [this, hasAnalyser, analyser, hasType, type, primary, primaryCode, secondary, secondaryCode] {
+          if (eqGraph == nullptr) return;
+          if (hasAnalyser) eqGraph->setAnalyserOn(analyser);
+          if (hasType) eqGraph->setAnalyserType(type);
+          if (primary) eqGraph->setPrimarySource(primaryCode);
+          if (secondary) eqGraph->setSecondarySource(secondaryCode);
+        });
+  }
+  const JSONValue* stored = jsonGetMember(root, "uiprefs");
+  if (jsonKind(stored) == kJSONObject) {
+    {
+      std::lock_guard<std::mutex> guard(stateMutex_);
+      mergeUIPrefsSections(stored, uiPrefs.get());
+    }
+    if (uiThread) {
+      applyUIPrefs();
+    } else {
+      postToUiThread([this] { applyUIPrefs(); });
+    }
+  }
+}
+
+void PlugEd::globalPrefsChanged() {
+  GlobalSettings& settings = globalSettings();
+  abToggleMode = settings.get("A/B Toggle");
+  if (settings.get("ProTools Opt/Shift") != 0)
+    ModifierMasks::set(kControl, kShift, kAlt);
+  else
+    ModifierMasks::set(kShift, kAlt, kControl);
+}
 void PlugEd::programChanged(int32_t) {}
 void PlugEd::scanPresetFolder() {}
-int PlugEd::getUIPreference(const char*, const char*) { return 0; }
+int PlugEd::getUIPreference(const char* section, const char* name) { return getUIPref(section, name); }
+
+int32_t PlugEd::getUIPref(const char* section, const char* name) {
+  std::lock_guard<std::mutex> guard(stateMutex_);
+  return uiPrefValue(uiPrefs.get(), section, name);
+}
+
+void PlugEd::setUIPref(const char* section, const char* name, int32_t value) {
+  std::lock_guard<std::mutex> guard(stateMutex_);
+  setUIPrefValue(uiPrefs.get(), section, name, value);
+}
 void PlugEd::openWizardAtFirstOpening() { wizardOpen = true; }
 
 void PlugEd::layoutEditor() {}
@@ -174,8 +342,64 @@ void PlugEd::computeEditorSize() {}
 int32_t PlugEd::bandColour(int32_t) { return 0; }
 void PlugEd::updateStereoMenu() {}
 void PlugEd::buildPresetMenu(CPresetMenu*) {}
-void PlugEd::applyUIPrefs() {}
-void PlugEd::applyMousePrefs() {}
+void PlugEd::applyUIPrefs() {
+  static constexpr double kDecays[4] = {0.0, 0.9, 0.99, 0.999};
+  static constexpr int32_t kRefreshRates[4] = {10, 20, 30, 50};
+  int32_t decay = 0;
+  int32_t sliderLabels = 0;
+  {
+    std::lock_guard<std::mutex> guard(stateMutex_);
+    const JSONValue* tree = uiPrefs.get();
+    const UIPrefLookup pref = [tree](const char* s, const char* n) { return uiPrefValue(tree, s, n); };
+    decay = std::clamp(pref("Analyser", "Decay"), 0, 3);
+    layoutFlags = packLayoutFlags(pref);
+    requestedUISize = pref("Layout", "UI Size");
+    graphRange = pref("Graph", "Range");
+    graphDisplayFlags = packGraphDisplayFlags(pref);
+    graphEditFlags = packGraphEditFlags(pref);
+    refreshRate = kRefreshRates[pref("Misc", "Refresh Rate") & 3];
+    sliderLabels = pref("Misc", "Slider Labels");
+    meterMode = packMeterMode(pref);
+  }
+  // 1
+  analyserDecay = kDecays[decay];
+  if (eqGraph != nullptr) eqGraph->setAnalyserDecay(analyserDecay);
+  // 2
+  if (layoutFlags != appliedLayoutFlags) layoutEditor();
+  // 4, 5
+  if (eqGraph != nullptr) {
+    eqGraph->setRangeIndex(graphRange);
+    eqGraph->setDisplayFlags(graphDisplayFlags);
+    eqGraph->setEditFlags(graphEditFlags);
+    eqGraph->setGridDirty(true);
+  }
+  // 7
+  for (int32_t i = 0; i < getControlCount(); ++i)
+    if (auto* slider = dynamic_cast<CEQSlider*>(getControl(i))) slider->setLabelMode(sliderLabels);
+  // 8
+  applyMousePrefs();
+  // 9
+  for (int32_t i = 0; i < getControlCount(); ++i)
+    if (auto* meter = dynamic_cast<nVU*>(getControl(i))) meter->setMeterMode(meterMode);
+  // 10
+  for (int32_t p = kFirstBandParam; p < kFirstBandParam + kBandParamCount; ++p)
+    setParameter(p, plug_.getParameter(p));
+  // 11
+  if (getFrame() != nullptr) getFrame()->invalid();
+  plug_.readUISettings();
+}
+
+void PlugEd::applyMousePrefs() {
+  const int32_t sensitivity = getUIPref("Misc", "MouseWheel Sensitivity");
+  const bool hideMouse = getUIPref("Misc", "Hide Mouse") != 0;
+  const float step = sensitivity == 0 ? 4.0f : sensitivity == 1 ? 1.0f : 0.1f;
+  for (int32_t i = 0; i < getControlCount(); ++i) {
+    CControl* control = getControl(i);
+    if (control == nullptr) continue;
+    control->setWheelInc(dynamic_cast<CSlider*>(control) != nullptr ? step * 0.01f : step);
+    if (auto* mouse = dynamic_cast<nControlMouse*>(control)) mouse->setHideMouse(hideMouse);
+  }
+}
 
 void PlugEd::getDesktopSize(int32_t& width, int32_t& height) {
   const CPoint size = platformServices().getDesktopSize();

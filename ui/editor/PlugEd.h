@@ -101,6 +101,9 @@ class PlugEd : public VGEditor, public PlugEditorHooks {
   virtual void buildPresetMenu(CPresetMenu* menu);
   virtual void applyUIPrefs();
   virtual void applyMousePrefs();
+  // A preference's choice index (0 when missing), and setting one (nothing when the path is missing).
+  int32_t getUIPref(const char* section, const char* name);
+  void setUIPref(const char* section, const char* name, int32_t value);
 
   // Runs `work` at once on the UI thread; from any other thread queues it for the start of the next idle
   // (or the end of the next open), in the order posted.
@@ -191,6 +194,9 @@ class PlugEd : public VGEditor, public PlugEditorHooks {
 
   std::atomic<std::thread::id> uiThread_;
   std::mutex postedMutex_;
+  // Guards the preference tree and the saved settings fields while readState runs off the UI thread;
+  // taken by the UI-thread readers of them. Never held while calling into the effect.
+  mutable std::mutex stateMutex_;
   std::vector<std::function<void()>> posted_;
 };
 
