@@ -336,3 +336,25 @@ TEST(UIPrefsTree, AnExactNameFollowingThePreviousMatchWinsOverAnEarlierCaseMatch
   mergeUIPrefsSections(other.get(), live2.get());
   EXPECT_EQ(uiPrefValue(live2.get(), "B", "P"), 1);
 }
+
+namespace {
+#include "ui_prefs_words_table.inc"
+}  // namespace
+
+// An independent transcription of the bit tables (ui_prefs_words_table.py) over 200 random choice sets.
+TEST(UIPrefsPacking, MatchesTheIndependentTranscription) {
+  constexpr size_t kPrefs = sizeof(kWordPrefs) / sizeof(kWordPrefs[0]);
+  for (size_t row = 0; row < sizeof(kWordRows) / sizeof(kWordRows[0]); ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    const UIPrefLookup pref = [row](const char* s, const char* n) -> int32_t {
+      for (size_t i = 0; i < kPrefs; ++i)
+        if (std::string(kWordPrefs[i][0]) == s && std::string(kWordPrefs[i][1]) == n)
+          return kWordRows[row].choices[i];
+      return 0;
+    };
+    EXPECT_EQ(packLayoutFlags(pref), kWordRows[row].layout);
+    EXPECT_EQ(packGraphDisplayFlags(pref), kWordRows[row].display);
+    EXPECT_EQ(packGraphEditFlags(pref), kWordRows[row].edit);
+    EXPECT_EQ(packMeterMode(pref), kWordRows[row].meter);
+  }
+}
