@@ -233,9 +233,12 @@ void PlugEd::readState(const JSONValue* root, bool isPreset) {
       if (storedInt(jsonGetMember(settings, "currentAB"), 0, 7, n)) {
         plug_.loadABSlot(n);
         setParameter(kGUIABMenu, static_cast<float>(n));
-        for (int32_t b = 0; b < kMaxBands; ++b)
-          resetFrequencies[static_cast<std::size_t>(b)] =
-              plug_.getParameter(kFirstBandParam + kParamsPerBand * b + kBandFrequency);
+        // The reset frequencies are the UI thread's; the slot's values are read there.
+        postToUiThread([this] {
+          for (int32_t b = 0; b < kMaxBands; ++b)
+            resetFrequencies[static_cast<std::size_t>(b)] =
+                plug_.getParameter(kFirstBandParam + kParamsPerBand * b + kBandFrequency);
+        });
       }
       if (storedInt(jsonGetMember(settings, "lastAB"), 0, 7, n)) {
         std::lock_guard<std::mutex> guard(stateMutex_);
@@ -573,7 +576,12 @@ void PlugEd::rebuildMeters() {
     vuMeter->setDirty();
   }
   meterReadout = dynamic_cast<CTextEdit*>(getControl(findControl(kGUIMeterReadout, -1)));
-  setParameter(kGUIMeterPrePost, prePost ? 1.0f : 0.0f);
+  bool meterPrePost = false;
+  {
+    std::lock_guard<std::mutex> guard(stateMutex_);
+    meterPrePost = prePost;
+  }
+  setParameter(kGUIMeterPrePost, meterPrePost ? 1.0f : 0.0f);
   placeView(kGUIMeterFade,
             meterFadeRect(layoutFlags, meterSectionView->getWidth(), meterSectionView->getViewSize()));
   getFrame()->invalid();
@@ -674,7 +682,12 @@ void PlugEd::idle() {
     } else if (phaseGraph != nullptr) {
       phaseGraph->trackHover(where, buttons);
     }
-    if (analyserState && eqGraph != nullptr) eqGraph->setDirty();
+    bool analyserOn = false;
+    {
+      std::lock_guard<std::mutex> guard(stateMutex_);
+      analyserOn = analyserState;
+    }
+    if (analyserOn && eqGraph != nullptr) eqGraph->setDirty();
     if (redrawViews) {
       if (eqGraph != nullptr) eqGraph->setDirty();
       if (phaseGraph != nullptr) phaseGraph->setDirty();
