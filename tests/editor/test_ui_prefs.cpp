@@ -6,14 +6,30 @@
 
 #include "core/GlobalSettings.h"
 #include "core/JSONValue.h"
+#include "core/Parameters.h"
+#include "platform/gui/CSlider.h"
 #include "platform/win/Resources.h"
 #include "support/EditorHarness.h"
 #include "ui/editor/PlugEd.h"
+#include "ui/framework/ControlBase.h"
 #include "ui/framework/ModifierMasks.h"
+#include "ui/views/Meters.h"
 
 using testsupport::EditorHarness;
 
 namespace {
+
+class PlainControl : public VSTGUI::CControl {
+ public:
+  explicit PlainControl(int32_t tag) : CControl(VSTGUI::CRect(0, 0, 5, 5), nullptr, tag) {}
+  void draw(VSTGUI::CDrawContext*) override {}
+};
+
+class MouseControl : public PlainControl, public nControlMouse {
+ public:
+  using PlainControl::PlainControl;
+  bool hides() const { return hideMouse; }
+};
 
 const JSONValue* member(const JSONValue* node, const char* name) { return jsonGetMember(node, name); }
 
@@ -193,4 +209,51 @@ TEST(EditorUIPrefs, AnalyserSourcesRestoreByTheOtherInstancesNames) {
   ed->readState(own.get(), true);
   EXPECT_EQ(ed->analyserSourceChn1, 1 | 1 << 8);
   EXPECT_EQ(ed->analyserSourceChn2, 3 | 3 << 8);
+}
+
+TEST(EditorUIPrefs, MousePrefsSetTheWheelStepAndCursorHidingOfEveryControl) {
+  EditorHarness harness(EditorHarness::plugEditorOptions());
+  harness.addEffect();
+  ASSERT_TRUE(harness.open());
+  PlugEd* ed = harness.plugEd();
+  ASSERT_NE(ed, nullptr);
+  auto* plain = harness.addView(new PlainControl(kGain));
+  auto* mouse = harness.addView(new MouseControl(kGain));
+  auto* slider = harness.addView(
+      new VSTGUI::CSlider(VSTGUI::CRect(0, 0, 20, 5), nullptr, kGain, 0, 10, nullptr, nullptr));
+  auto* meter = harness.addView(new nVU(VSTGUI::CRect(0, 0, 10, 40), nullptr, kGUIVU, nullptr));
+  struct Case {
+    int32_t sensitivity;
+    int32_t hide;
+    float step;
+  };
+  const Case cases[] = {{0, 1, 4.0f}, {1, 0, 1.0f}, {2, 1, 0.1f}, {7, 0, 0.1f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sensitivity);
+    ed->setUIPref("Misc", "MouseWheel Sensitivity", c.sensitivity);
+    ed->setUIPref("Misc", "Hide Mouse", c.hide);
+    ed->applyMousePrefs();
+    EXPECT_FLOAT_EQ(plain->getWheelInc(), c.step);
+    EXPECT_FLOAT_EQ(mouse->getWheelInc(), c.step);
+    EXPECT_FLOAT_EQ(slider->getWheelInc(), c.step * 0.01f);
+    EXPECT_EQ(mouse->hides(), c.hide != 0);
+  }
+  // The meter mode reaches every registered meter.
+  ed->setUIPref("Meters", "Scale", 2);
+  ed->setUIPref("Meters", "Meter Peak/Hold", 1);
+  ed->applyUIPrefs();
+  EXPECT_EQ(meter->getMeterMode(), 6);
+  EXPECT_EQ(meter->getScaleOffset(), 14);
+}
+
+TEST(EditorUIPrefs, WithoutATreeTheWheelStepIsBroad) {
+  ScopedResourceOverride hidden("uisettings", "json", kHiddenResource);
+  EditorHarness harness(EditorHarness::plugEditorOptions());
+  harness.addEffect();
+  ASSERT_TRUE(harness.open());
+  PlugEd* ed = harness.plugEd();
+  ASSERT_NE(ed, nullptr);
+  auto* plain = harness.addView(new PlainControl(kGain));
+  ed->applyMousePrefs();
+  EXPECT_FLOAT_EQ(plain->getWheelInc(), 4.0f);
 }
