@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/GlobalSettings.h"
 #include "core/JSONValue.h"
@@ -256,4 +257,28 @@ TEST(EditorUIPrefs, WithoutATreeTheWheelStepIsBroad) {
   auto* plain = harness.addView(new PlainControl(kGain));
   ed->applyMousePrefs();
   EXPECT_FLOAT_EQ(plain->getWheelInc(), 4.0f);
+}
+
+TEST(EditorUIPrefs, ABankReloadsOnItsProgramAndSlotWithItsPreferences) {
+  EditorHarness harness(EditorHarness::plugEditorOptions());
+  testsupport::HarnessEffect& effect = harness.addEffect();
+  PlugEd* ed = harness.plugEd();
+  ASSERT_NE(ed, nullptr);
+  effect.setProgram(13);
+  effect.loadABSlot(3);
+  ed->setUIPref("Layout", "UI Size", 4);
+  void* data = nullptr;
+  const int32_t size = effect.getChunk(&data, false);
+  ASSERT_GT(size, 0);
+  const std::vector<char> bank(static_cast<char*>(data), static_cast<char*>(data) + size);
+
+  effect.setProgram(2);
+  effect.loadABSlot(0);
+  ed->setUIPref("Layout", "UI Size", 1);
+  ASSERT_GT(effect.setChunk(const_cast<char*>(bank.data()), size, false), 0);
+  harness.pump(40);
+  EXPECT_EQ(effect.getProgram(), 13);
+  EXPECT_EQ(effect.getCurrentABSlot(), 3);
+  EXPECT_EQ(ed->getUIPref("Layout", "UI Size"), 4);
+  EXPECT_EQ(ed->requestedUISize, 4);
 }
