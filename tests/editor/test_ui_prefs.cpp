@@ -12,6 +12,7 @@
 #include "platform/win/Resources.h"
 #include "support/EditorHarness.h"
 #include "ui/editor/PlugEd.h"
+#include "ui/framework/CEQSlider.h"
 #include "ui/framework/ControlBase.h"
 #include "ui/framework/ModifierMasks.h"
 #include "ui/views/Meters.h"
@@ -281,4 +282,39 @@ TEST(EditorUIPrefs, ABankReloadsOnItsProgramAndSlotWithItsPreferences) {
   EXPECT_EQ(effect.getCurrentABSlot(), 3);
   EXPECT_EQ(ed->getUIPref("Layout", "UI Size"), 4);
   EXPECT_EQ(ed->requestedUISize, 4);
+}
+
+TEST(EditorUIPrefs, TheEffectReadsItsPreferencesLastAndBandValuesAreCachedAgain) {
+  EditorHarness harness(EditorHarness::plugEditorOptions());
+  testsupport::HarnessEffect& effect = harness.addEffect();
+  PlugEd* ed = harness.plugEd();
+  ASSERT_NE(ed, nullptr);
+  for (int32_t type : {2, 3, 0}) {
+    ed->setUIPref("Meters", "Ballistic Type", type);
+    ed->applyUIPrefs();
+    EXPECT_EQ(effect.getMeterBallisticType(), type);
+  }
+  ed->setUIPref("Misc", "MIDI Bend Range", 12);
+  ed->applyUIPrefs();
+  EXPECT_DOUBLE_EQ(effect.getBendRange(), 2.0);
+  const int32_t frequency = kFirstBandParam + kParamsPerBand * 5 + kBandFrequency;
+  ed->clearParameterCache();
+  ed->applyUIPrefs();
+  EXPECT_TRUE(ed->isCacheDirty(frequency));
+  EXPECT_EQ(ed->cachedValue(frequency), effect.getParameter(frequency));
+}
+
+TEST(EditorUIPrefs, EverySliderTakesTheSliderLabelsMode) {
+  EditorHarness harness(EditorHarness::plugEditorOptions());
+  harness.addEffect();
+  ASSERT_TRUE(harness.open());
+  PlugEd* ed = harness.plugEd();
+  ASSERT_NE(ed, nullptr);
+  auto* slider = harness.addView(new CEQSlider(VSTGUI::CRect(0, 0, 40, 8), nullptr, kGain,
+                                               VSTGUI::CPoint(0, 0), 30, nullptr, nullptr, nullptr, ed));
+  for (int32_t mode : {0, 2, 1}) {
+    ed->setUIPref("Misc", "Slider Labels", mode);
+    ed->applyUIPrefs();
+    EXPECT_EQ(slider->getLabelMode(), mode);
+  }
 }
