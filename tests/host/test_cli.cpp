@@ -25,10 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
+using Outcome = testsupport::ProgramOutcome;
 
 std::string quoted(const std::string& word) {
   std::string q = "'";
@@ -36,25 +33,9 @@ std::string quoted(const std::string& word) {
   return q + "'";
 }
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs the host with the words, without any plug-in path from the environment unless env gives one.
 Outcome runHost(const fs::path& dir, const std::vector<std::string>& words, const std::string& env = "") {
-  std::string command = "env -u HALVORSTINE_PLUGIN " + env + " " + quoted(HALVORSTINE_HOST_PROGRAM);
-  for (const std::string& w : words) command += " " + quoted(w);
-  const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-  command += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
-  const int status = std::system(command.c_str());
-  Outcome r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = slurp(out);
-  r.err = slurp(err);
-  fs::remove(out);
-  fs::remove(err);
-  return r;
+  return testsupport::runProgram(HALVORSTINE_HOST_PROGRAM, words, dir, "-u HALVORSTINE_PLUGIN " + env);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -266,7 +247,7 @@ TEST_F(HostProgram, RefusesBadInvocationsWithOneLineAndWritesNothing) {
   // A refused render leaves a file already at OUT as it was.
   std::ofstream(out) << "keep";
   EXPECT_EQ(host({"render", in, out, "--set", "Band1 Gain=x"}).code, 2);
-  EXPECT_EQ(slurp(out), "keep");
+  EXPECT_EQ(testsupport::readFile(out), "keep");
 }
 
 TEST_F(HostProgram, DescribesTheEffectAndListsItsParameters) {
@@ -412,7 +393,7 @@ TEST_F(HostProgram, SavedStateShowsAsJSONAndLoadsBack) {
   const Outcome save = host({"state", "save", bank.string(), "--program", "1", "--set", "kScale=12"});
   ASSERT_EQ(save.code, 0) << save.err;
   EXPECT_NE(save.out.find("(chunk 'Hlvs', "), std::string::npos) << save.out;
-  ASSERT_EQ(slurp(bank).compare(0, 4, "ZIP "), 0);
+  ASSERT_EQ(testsupport::readFile(bank).compare(0, 4, "ZIP "), 0);
 
   const Outcome show = runHost(dir(), {"state", "show", bank.string()});
   ASSERT_EQ(show.code, 0) << show.err;
@@ -456,15 +437,16 @@ TEST_F(HostProgram, GeneratesTheSameTestSignalEveryTime) {
       0);
   ASSERT_EQ(runHost(dir(), {"generate", b.string(), "--seconds=1.5", "--rate=44100", "--channels=3"}).code,
             0);
-  EXPECT_EQ(slurp(a), slurp(b));
+  EXPECT_EQ(testsupport::readFile(a), testsupport::readFile(b));
   // Renders too come out byte for byte the same: no chunk that records the time of writing.
   const fs::path ra = dir() / "ra.wav", rb = dir() / "rb.wav";
   ASSERT_EQ(runHost(dir(), {"render", a.string(), ra.string(), "--plugin", plugin(), "--program", "1"}).code,
             0);
   ASSERT_EQ(runHost(dir(), {"render", a.string(), rb.string(), "--plugin", plugin(), "--program", "1"}).code,
             0);
-  EXPECT_EQ(slurp(ra), slurp(rb));
-  for (const fs::path& file : {a, ra}) EXPECT_EQ(slurp(file).find("PEAK"), std::string::npos) << file;
+  EXPECT_EQ(testsupport::readFile(ra), testsupport::readFile(rb));
+  for (const fs::path& file : {a, ra})
+    EXPECT_EQ(testsupport::readFile(file).find("PEAK"), std::string::npos) << file;
   // Written through a private temporary file, the result still has the permissions of any new file.
   std::ofstream(dir() / "plain.txt") << "x";
   EXPECT_EQ(fs::status(a).permissions(), fs::status(dir() / "plain.txt").permissions());
@@ -641,7 +623,7 @@ TEST_F(HostProgram, SampleFormatsFollowTheInputOrTheAskAndClippingIsReported) {
         host({"render", (dir() / "f.wav").string(), (dir() / name).string(), "--bits", "16", "--dither"})
             .code,
         0);
-  EXPECT_EQ(slurp(dir() / "d1.wav"), slurp(dir() / "d2.wav"));
+  EXPECT_EQ(testsupport::readFile(dir() / "d1.wav"), testsupport::readFile(dir() / "d2.wav"));
   const Sound dithered = readSound(dir() / "d1.wav");
   ASSERT_EQ(dithered.samples.size(), tone.samples.size());
   double largest = 0, differing = 0;
@@ -717,7 +699,7 @@ TEST_F(HostProgram, OutputsAreWrittenSafely) {
 TEST_F(HostProgram, DamagedInputIsNamed) {
   // A WAV whose data ends before its header says: what is there is rendered, with both counts.
   writeFormatted(dir() / "whole.wav", testTone(2, 48000, 1000), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-  const std::string bytes = slurp(dir() / "whole.wav");
+  const std::string bytes = testsupport::readFile(dir() / "whole.wav");
   struct Case {
     std::size_t cutBytes;
     std::string warning;
@@ -778,7 +760,7 @@ TEST_F(HostProgram, HelpListsEveryOptionAndTheProgressBarEndsItsLine) {
              quoted((dir() / "o.wav").string()) + " --plugin " + quoted(plugin())) +
       " /dev/null >" + quoted((dir() / "tty.txt").string());
   ASSERT_EQ(std::system(terminal.c_str()), 0);
-  const std::string shown = slurp(dir() / "tty.txt");
+  const std::string shown = testsupport::readFile(dir() / "tty.txt");
   const std::size_t summary = shown.find("rendered ");
   ASSERT_NE(summary, std::string::npos) << shown;
   EXPECT_NE(shown.rfind("] 100%", summary), std::string::npos) << shown;
