@@ -26,6 +26,7 @@
 #include "core/JSONValue.h"
 #include "core/Parameters.h"
 #include "platform/gui/GuiTypes.h"
+#include "ui/framework/BandColour.h"
 #include "ui/framework/VGEditor.h"
 
 class Plug;
@@ -55,7 +56,7 @@ float firstMasterMeterLevel(float m0, float m1, uint32_t layoutFlags);
 // The refresh tick of a millisecond clock reading at `refreshRate` ticks per second.
 int32_t refreshTick(int32_t refreshRate, uint32_t nowMs);
 
-class PlugEd : public VGEditor, public PlugEditorHooks {
+class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
  public:
   static constexpr int32_t kCacheSize = 750;
   static constexpr int32_t kMaxBands = 32;
@@ -73,6 +74,15 @@ class PlugEd : public VGEditor, public PlugEditorHooks {
   VSTGUI::CView* createView(const char* name, const VSTGUI::CRect& rect, VSTGUI::CControlListener* listener,
                             int32_t tag, VSTGUI::CFrame* frame, const VSTGUI::CPoint& offset,
                             const VSTGUI::CPoint& secondOffset, char** attributes) override;
+
+  // A control's edit: linked band edits, selection, channel links, then the tag table; anything else
+  // is forwarded to the effect as an automated change (PlugEdDispatch.cpp).
+  void valueChanged(VSTGUI::CControl* control) override;
+  // The editor actions of the GUI tags (500 and up) from the tag table; answers false for a tag that is
+  // not one of them, which valueChanged then forwards (PlugEdGuiTags.cpp).
+  virtual bool guiTagAction(VSTGUI::CControl* control, int32_t tag, float value);
+  // The normalised value a control of the parameter resets to.
+  float getParameterDefault(int32_t index) override;
 
   // The effect's hooks.
   void writeState(JSONValue* root, bool isPreset) override;
@@ -96,7 +106,7 @@ class PlugEd : public VGEditor, public PlugEditorHooks {
   // tree; the UI and mouse preferences onto the views.
   virtual void layoutEditor();
   virtual void computeEditorSize();
-  virtual int32_t bandColour(int32_t band);
+  int32_t bandColour(int32_t band) override;
   virtual void updateStereoMenu();
   virtual void buildPresetMenu(CPresetMenu* menu);
   virtual void applyUIPrefs();

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/AuWrappableInterface.h"
+#include "platform/vst/AudioEffect.h"
+#include "platform/vst/AEffEditor.h"
+
 namespace {
 
 double unit(double x) { return std::isnan(x) ? 0.0 : std::clamp(x, 0.0, 1.0); }
@@ -39,4 +43,20 @@ int32_t hsvToRgb(double hue, double saturation, double value) {
     default:
       return pack(v, p, q);
   }
+}
+
+EditorViewHooks* editorViewHooks(AudioEffect* effect) {
+  if (effect == nullptr) return nullptr;
+  return dynamic_cast<EditorViewHooks*>(effect->getEditor());
+}
+
+int32_t bandColourOfEffect(AudioEffect* effect, int32_t band) {
+  EditorViewHooks* hooks = editorViewHooks(effect);
+  return hooks != nullptr ? hooks->bandColour(band) : 0;
+}
+
+float parameterDefaultOfEffect(AudioEffect* effect, int32_t index) {
+  if (EditorViewHooks* hooks = editorViewHooks(effect)) return hooks->getParameterDefault(index);
+  auto* wrappable = dynamic_cast<AuWrappableInterface*>(effect);
+  return wrappable != nullptr ? wrappable->getParameterDefault(index) : 0.0f;
 }

@@ -8,3 +8,27 @@
 // each component times 255, truncated. A hue that is not finite counts as 0, and saturation and value are
 // held to 0..1, so no NaN or infinity ever reaches an integer.
 int32_t hsvToRgb(double hue, double saturation, double value);
+
+class AudioEffect;
+
+// What the views ask of the editor they sit in without linking against it: a band's colour and the
+// normalised value a control resets to. The editor implements it; views find it through the effect's
+// editor (editorViewHooks), and a view harness supplies a fake.
+//
+// Threads: the editor's user-interface thread.
+class EditorViewHooks {
+ public:
+  virtual ~EditorViewHooks() = default;
+  // The 0x00BBGGRR colour of band 0..31.
+  virtual int32_t bandColour(int32_t band) = 0;
+  // The normalised value a control of parameter `index` resets to.
+  virtual float getParameterDefault(int32_t index) = 0;
+};
+
+// The effect's editor as view hooks; null without an effect, without an editor, or when the editor has
+// none.
+EditorViewHooks* editorViewHooks(AudioEffect* effect);
+// A band's colour through the effect's editor; 0 without one.
+int32_t bandColourOfEffect(AudioEffect* effect, int32_t band);
+// A parameter's reset value through the effect's editor; without one, the definition's default.
+float parameterDefaultOfEffect(AudioEffect* effect, int32_t index);
