@@ -81,6 +81,14 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   // The editor actions of the GUI tags (500 and up) from the tag table; answers false for a tag that is
   // not one of them, which valueChanged then forwards (PlugEdGuiTags.cpp).
   virtual bool guiTagAction(VSTGUI::CControl* control, int32_t tag, float value);
+  // The preset box's and the file dialogs' rows of the tag table (kGUIPresetMenu, kGUIPresetPrev,
+  // kGUIPresetNext, kGUIPresetName, kGUISave, kGUILoad, kGUISavePreset, kGUILoadPreset); answers whether
+  // the tag was one of them (PlugEdPresets.cpp).
+  virtual bool presetAction(VSTGUI::CControl* control, int32_t tag, float value);
+  // kGUIAbout: the setup window opened on its last page (PlugEdSetup.cpp).
+  virtual void openAboutPage();
+  // kGUIWizardCompleted from the setup wizard: its answers applied (PlugEdWizard.cpp).
+  virtual void wizardCompleted(VSTGUI::CControl* control);
   // The normalised value a control of the parameter resets to.
   float getParameterDefault(int32_t index) override;
 

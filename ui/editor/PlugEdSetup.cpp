@@ -1,0 +1,4 @@
+// The setup window's editor actions.
+#include "ui/editor/PlugEd.h"
+
+void PlugEd::openAboutPage() {}
