@@ -124,6 +124,7 @@ void PlugEd::close() {
   keyboard = nullptr;
   selectionMask = 0;
   stickySelection = 0;
+  builtRects_.clear();
 }
 
 void PlugEd::setParameter(int32_t index, float value) {

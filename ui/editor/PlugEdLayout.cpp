@@ -213,13 +213,23 @@ void PlugEd::layoutEditor() {
       r.right = r.left + W - (oneInput ? 525 : 560);
       place(view, r);
     });
-    forEachView(kGUIBox2, [&](CControl*, CView* view, CRect r) {
+    // The one-channel offsets are taken from the built rectangles: a relayout must not add them again.
+    auto built = [this](CView* view, const CRect& current) {
+      for (const auto& [key, r] : builtRects_)
+        if (key == view) return r;
+      builtRects_.emplace_back(view, current);
+      return current;
+    };
+    forEachView(kGUIBox2, [&](CControl*, CView* view, CRect current) {
+      CRect r = built(view, current);
       r.offset(W - r.right, 0);
       if (oneInput) r.left += 35;
       place(view, r);
     });
-    if (oneInput)
-      forEachView(kGUIBox5, [&](CControl*, CView* view, CRect r) { place(view, r.offset(-35, 0)); });
+    forEachView(kGUIBox5, [&](CControl*, CView* view, CRect current) {
+      CRect r = built(view, current);
+      place(view, oneInput ? r.offset(-35, 0) : r);
+    });
     forEachView(kGUIEQGraph, [&](CControl*, CView* view, CRect) {
       place(view, CRect(0, kTopBar, m.graphWidth, kTopBar + gh));
     });
