@@ -363,6 +363,40 @@ TEST(LayoutGeometry, SectionsOverPreferenceSets) {
   }
 }
 
+// The object hosting the editor, noting each size report with the editor's size at that moment.
+class SizeReports : public iVSTFrameCallbackInterface {
+ public:
+  explicit SizeReports(PlugEd& ed) : ed(ed) {}
+  int32_t frameCallback(int32_t event, int32_t value) override {
+    EditorRect* rect = nullptr;
+    ed.getRect(&rect);
+    CRect frame;
+    ed.getFrame()->getSize(&frame);
+    reports.push_back(std::to_string(event) + "/" + std::to_string(value) + ": " +
+                      std::to_string(rect->right) + " x " + std::to_string(rect->bottom) + ", frame " +
+                      std::to_string(int(frame.getWidth())) + " x " + std::to_string(int(frame.getHeight())));
+    return 0;
+  }
+  PlugEd& ed;
+  std::vector<std::string> reports;
+};
+
+TEST(LayoutGeometry, TheHostHearsOfEachNewSizeAfterTheFrameHasIt) {
+  EditorHarness harness{EditorHarness::plugEditorOptions()};
+  harness.addEffect(2);
+  PlugEd& ed = openWith(harness, 0, {});
+  SizeReports host(ed);
+  ed.setHostCallback(&host);
+  ed.setUIPref("Layout", "UI Size", 4);
+  ed.applyUIPrefs();
+  harness.pump(50);
+  ed.setUIPref("Layout", "BandStrips", 0);
+  ed.applyUIPrefs();
+  ed.setHostCallback(nullptr);
+  EXPECT_EQ(host.reports, (std::vector<std::string>{"1/0: 1300 x 1051, frame 1300 x 1051",
+                                                    "1/0: 1430 x 771, frame 1430 x 771"}));
+}
+
 TEST(LayoutGeometry, ChannelCountsAndOneInputChannel) {
   struct Case {
     int32_t channels;
