@@ -182,9 +182,11 @@ std::string text(const CRect& r) {
          std::to_string(int(r.right)) + ", " + std::to_string(int(r.bottom)) + ")";
 }
 
-// Opens effect `index`'s editor with the preferences changed from the defaults and laid out again, as the
-// UI preferences page would leave it, and lets idle rebuild what the layout flagged.
-PlugEd& openWith(EditorHarness& harness, std::size_t index, const std::vector<Pref>& prefs) {
+// A new effect of that many channels with its editor opened, the preferences changed from the defaults
+// and laid out again, as the UI preferences page would leave it; idle has rebuilt what the layout flagged.
+PlugEd& openNew(EditorHarness& harness, int32_t channels, const std::vector<Pref>& prefs) {
+  harness.addEffect(channels);
+  const std::size_t index = harness.effectCount() - 1;
   EXPECT_TRUE(harness.open(index));
   PlugEd& ed = *harness.plugEd(index);
   for (const Pref& p : prefs) ed.setUIPref(p.section, p.name, p.value);
@@ -327,11 +329,9 @@ TEST(LayoutGeometry, SectionsOverPreferenceSets) {
        false},
   };
   EditorHarness harness{EditorHarness::plugEditorOptions()};
-  std::size_t index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    harness.addEffect(2);
-    PlugEd& ed = openWith(harness, index++, c.prefs);
+    PlugEd& ed = openNew(harness, 2, c.prefs);
     CRect frame;
     ed.getFrame()->getSize(&frame);
     EXPECT_EQ(frame, CRect(0, 0, c.width, c.height));
@@ -383,8 +383,7 @@ class SizeReports : public iVSTFrameCallbackInterface {
 
 TEST(LayoutGeometry, TheHostHearsOfEachNewSizeAfterTheFrameHasIt) {
   EditorHarness harness{EditorHarness::plugEditorOptions()};
-  harness.addEffect(2);
-  PlugEd& ed = openWith(harness, 0, {});
+  PlugEd& ed = openNew(harness, 2, {});
   SizeReports host(ed);
   ed.setHostCallback(&host);
   ed.setUIPref("Layout", "UI Size", 4);
@@ -408,12 +407,10 @@ TEST(LayoutGeometry, ChannelCountsAndOneInputChannel) {
                         {6, 223, "This instance has 6 channels."},
                         {8, 91, "This instance has 8 channels."}};
   EditorHarness harness{EditorHarness::plugEditorOptions()};
-  std::size_t index = 0;
   CRect box2Stereo, box5Stereo;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.channels);
-    harness.addEffect(c.channels);
-    PlugEd& ed = openWith(harness, index++, {{"Layout", "Channel Meters", 1}});
+    PlugEd& ed = openNew(harness, c.channels, {{"Layout", "Channel Meters", 1}});
     EXPECT_EQ(ed.bandStripsView->getViewSize().right, c.stripsRight);
     EXPECT_EQ(ed.meterSectionView->getViewSize().right, 750);
     auto* count = dynamic_cast<nTextDisplay*>(ed.getControl(ed.findControl(kGUIChannelCount, -1)));
@@ -452,12 +449,11 @@ TEST(LayoutGeometry, ChannelCountsAndOneInputChannel) {
 
 TEST(LayoutGeometry, SetupAndWizardSizes) {
   EditorHarness harness{EditorHarness::plugEditorOptions()};
-  harness.addEffect(2);
-  PlugEd& ed = openWith(harness, 0,
-                        {{"Layout", "UI Size", 0},
-                         {"Layout", "BandStrips", 0},
-                         {"Layout", "Keyboard", 0},
-                         {"Layout", "Master Meters", 0}});
+  PlugEd& ed = openNew(harness, 2,
+                       {{"Layout", "UI Size", 0},
+                        {"Layout", "BandStrips", 0},
+                        {"Layout", "Keyboard", 0},
+                        {"Layout", "Master Meters", 0}});
   CRect frame;
   ed.getFrame()->getSize(&frame);
   ASSERT_EQ(frame, CRect(0, 0, 555, 312));
@@ -534,11 +530,9 @@ TEST(LayoutGeometry, ScaleTrayIsCentredInTheGraphOrTheStripArea) {
       {"no graph", {{"Layout", "Graph", 0}}, 280},
   };
   EditorHarness harness{EditorHarness::plugEditorOptions()};
-  std::size_t index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    harness.addEffect(2);
-    PlugEd& ed = openWith(harness, index++, c.prefs);
+    PlugEd& ed = openNew(harness, 2, c.prefs);
     // The graph's scroll bar is not a LayoutFlags bit: applying it alone does not lay the editor out.
     ed.layoutEditor();
     const CRect tray = rectOf(ed, kGUIScaleTray);
@@ -560,13 +554,10 @@ TEST(LayoutGeometry, TheCacheHoldsEveryParameterAndTheGuiStates) {
     float surround;  // which routing page the setup shows
   };
   const Case cases[] = {{1, 0.0f}, {2, 2.0f}, {6, 1.0f}};
-  std::size_t index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.channels);
-    Plug& effect = harness.addEffect(c.channels);
-    ASSERT_TRUE(harness.open(index));
-    PlugEd& ed = *harness.plugEd(index++);
-    harness.pump(100);
+    PlugEd& ed = openNew(harness, c.channels, {});
+    Plug& effect = ed.plug();
     effect.setParameter(kGain, 0.3f);
     effect.setParameter(bandParam(4, kBandFrequency), 0.7f);
     globalSettings().set("A/B Toggle", 0);
