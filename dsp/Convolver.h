@@ -8,6 +8,13 @@
 // staggered (a partition of g >= 2 taps completes where the position has g/2 as its lowest set bit), so
 // that at most one transform pair falls on any sample.
 //
+// Kernels of 4 * kUniformBlock taps and more keep the doubling partitions only below kUniformBlock;
+// from there on the response is cut into partitions of kUniformBlock taps that share one transform
+// of each input block: the spectra of the recent blocks are kept (a frequency-domain delay line), and
+// each block's output is the sum of their products with the partitions' spectra. Only the newest
+// product waits for its block; the sum of the older ones is built in pieces at spaced samples during
+// the block before, so that the long kernels' work spreads over time instead of falling on one sample.
+//
 // Threads: process / processStereo run on the audio thread; setKernel on the designing thread. They
 // share only the pending kernel, its atomic state and the FFT tables (complete from init for every
 // convolver that transforms partitions, read-only afterwards). init, reset and release run only while
@@ -25,6 +32,8 @@ class Convolver {
  public:
   // Longest kernel: its largest transform (size complex points) is the longest the FFT allows.
   static constexpr int kMaxSize = 1 << 21;
+  // Block length of the far partitions of long kernels.
+  static constexpr int kUniformBlock = 1 << 13;
 
   Convolver() = default;
   ~Convolver();
@@ -62,10 +71,20 @@ class Convolver {
 
   // Audio thread: takes a ready kernel by exchanging the two kernel buffers.
   void adoptPending();
+  bool hasUniformPartitions() const { return uniformPartitions_ > 0; }
   void layOutKernel(const double* h, double* kernel);
   // Partition g completes a block at position p: convolve it and add its output to the output ring.
   void completeBlockMono(int g, int p);
   void completeBlockStereo(int g, int p);
+  // The far partitions at position p: completes their block (offset 0 in the block's period) or builds
+  // a piece of the sum of the older products.
+  void runUniform(int p, bool stereo);
+  void completeUniformBlock(int p, bool stereo);
+  // Brings the sum of the older products up to `pieces` pieces in the given form (false: the first
+  // channel's bins 0 ... kUniformBlock; true: the pair's 2 * kUniformBlock bins).
+  void buildOlderSum(int pieces, bool stereo);
+  // A spectrum of the delay line written by processStereo, made the first channel's alone.
+  void keepFirstChannel(double* spectrum);
 
   DoubleArray twiddleTable_;
   std::unique_ptr<int[]> indexTable_;
@@ -84,6 +103,16 @@ class Convolver {
   double* activeKernel_ = nullptr;
   // The buffer behind the pending kernel, handed over by swapping it with the active one.
   HandOver<double*> pendingKernel_{nullptr};
+  // The far partitions (none below 4 * kUniformBlock taps): the delay line of the spectra of the
+  // recent input blocks (2 * kUniformBlock complex points each, newest at uniformNewest_), whether each
+  // holds a second channel, and the sum of the older products for the coming block.
+  DoubleArray uniformSpectra_;
+  std::unique_ptr<bool[]> uniformStereo_;
+  DoubleArray olderSum_;
+  int uniformPartitions_ = 0;  // partitions of kUniformBlock taps, from tap kUniformBlock on
+  int uniformNewest_ = 0;
+  int olderSumPieces_ = 0;  // pieces of olderSum_ built for the coming block
+  int olderSumForm_ = -1;   // -1: none yet; 0: mono; 1: stereo
   int position_ = 0;
   int size_ = 0;
   int mask_ = 0;
