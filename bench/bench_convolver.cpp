@@ -109,10 +109,10 @@ void WorstBlock(benchmark::State& state) {
   const std::vector<double> h = testKernel(size);
   const bool linked = channels == 2;
   std::vector<std::unique_ptr<Convolver>> convs(linked ? 1 : channels);
-  for (auto& c : convs) {
-    c = std::make_unique<Convolver>();
-    c->init(size);
-    c->setKernel(h.data());
+  for (std::size_t c = 0; c < convs.size(); ++c) {
+    convs[c] = std::make_unique<Convolver>();
+    convs[c]->init(size, static_cast<int>(c));  // as the bank staggers its channels
+    convs[c]->setKernel(h.data());
   }
   std::vector<std::vector<double>> buffers(channels);
   for (int c = 0; c < channels; ++c) buffers[c] = randomSignal(block, 10 + c, 1.0);

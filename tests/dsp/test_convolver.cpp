@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dsp/Convolver.h"
@@ -95,6 +96,36 @@ TEST(Convolver, MatchesDirectConvolutionForEveryLength) {
                       << ", expected " << refL << " / " << refR;
         break;
       }
+    }
+  }
+}
+
+// The channels of a bank shift the blocks of their far partitions apart; every shift convolves exactly,
+// mono and stereo, with kernels whose far blocks are the shortest and longer.
+TEST(Convolver, StaggeredFarBlocksConvolveExactly) {
+  for (const int size : {4 * Convolver::kUniformBlock, 16 * Convolver::kUniformBlock}) {
+    for (const int stagger : {1, 4, 7}) {
+      SCOPED_TRACE("size " + std::to_string(size) + " stagger " + std::to_string(stagger));
+      const std::vector<double> h = randomKernel(size, 80 + stagger);
+      const int length = 2 * size + 333;
+      const std::vector<double> xL = randomSignal(length, 90 + stagger);
+      const std::vector<double> xR = randomSignal(length, 95 + stagger);
+      Convolver mono, stereo;
+      mono.init(size, stagger);
+      stereo.init(size, stagger);
+      ASSERT_TRUE(mono.setKernel(h.data()));
+      ASSERT_TRUE(stereo.setKernel(h.data()));
+      std::vector<double> y(length), yL(length), yR(length);
+      for (int n = 0; n < length; ++n) {
+        y[n] = mono.process(xL[n]);
+        std::tie(yL[n], yR[n]) = stereo.processStereo(xL[n], xR[n]);
+      }
+      double worst = 0.0;
+      for (int n = size; n < length; n += size <= 32768 ? 17 : 997) {
+        const double refL = directConvolution(h, xL, n), refR = directConvolution(h, xR, n);
+        worst = std::max({worst, std::abs(y[n] - refL), std::abs(yL[n] - refL), std::abs(yR[n] - refR)});
+      }
+      EXPECT_LT(worst, 1e-12);
     }
   }
 }
