@@ -196,7 +196,7 @@ bool PlugEd::guiTagAction(CControl* control, int32_t tag, float value) {
 
     case kGUIStripsChanged:
     case kGUIMeterSection:
-      VGEditor::afterBuild();
+      afterBuild();
       return true;
 
     case kGUIUIPrefsChange:
