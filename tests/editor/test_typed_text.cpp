@@ -43,7 +43,7 @@ TEST(NoteNames, ReadingsOfTypedNotes) {
       {"A-1", true, 13.75},
       {"A4-100", true, 415.3047},
       {"A4+", true, 440.0},
-      {"g#3-25", true, 205.0777},
+      {"g#3-25", true, 204.6753},
       {" = e2", true, 82.4069},
       {"note: e2", false, 0},  // the "e" of "note" is the letter
       {"", false, 0},
