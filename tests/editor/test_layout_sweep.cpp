@@ -18,7 +18,7 @@ namespace {
 CPoint centreOf(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
 // Clicks the control in its own parent's space: a double click opens a text field, which is then typed
-// into; a menu that opens gets its first entry.
+// into; a menu that opens gets its second entry (or its first), so that its value changes.
 void clickControl(EditorHarness& harness, CControl* control) {
   CPoint where = centreOf(control->getViewSize());
   const bool text = dynamic_cast<CTextEdit*>(control) != nullptr;
@@ -50,7 +50,11 @@ void sweep(EditorHarness& harness) {
     SCOPED_TRACE(testing::Message() << "control " << i << ", tag " << tag);
     clickControl(harness, control);
     harness.pump(10);
-    ASSERT_TRUE(harness.host().gesturesBalanced());
+    // Back to the recursive processing: designing impulse responses for every later click is slow.
+    if (harness.effect().getParameterValue(kMode) != 0.0f) harness.effect().setParameter(kMode, 0.0f);
+    EXPECT_TRUE(harness.host().gesturesBalanced());
+    // Each control is judged alone.
+    harness.host().calls.clear();
   }
 }
 
