@@ -17,6 +17,7 @@
 #include "platform/gui/CButtons.h"
 #include "support/EditorHarness.h"
 #include "ui/editor/PlugEd.h"
+#include "ui/framework/KickButton.h"
 #include "ui/views/EQGraph.h"
 #include "ui/views/PhaseGraph.h"
 
@@ -190,8 +191,10 @@ TEST_F(GuiTagTable, EveryRowHasItsVisibleResult) {
        }},
       {"scale tray ignores a release", kGUIOpenScaleTray, 0.0f, true, nullptr,
        [](GuiTags& t) { EXPECT_FALSE(t.ed().scaleTrayOpen); }},
-      {"undo", kGUIUndo, 1.0f, false,
+      {"undo, and the redo button follows", kGUIUndo, 1.0f, false,
        [](GuiTags& t) {
+         t.harness->addView(new nKickButton(CRect(40, 0, 50, 10), &t.ed(), kGUIRedo, 10, nullptr));
+         static_cast<nKickButton*>(t.harness->control(kGUIRedo))->setEnabled(false);
          t.plug().beginEdit(kGain);
          t.plug().setParameterAutomated(kGain, 0.75f);
          t.plug().endEdit(kGain);
@@ -199,6 +202,7 @@ TEST_F(GuiTagTable, EveryRowHasItsVisibleResult) {
        [](GuiTags& t) {
          EXPECT_FLOAT_EQ(t.plug().getParameter(kGain), 0.5f);
          EXPECT_TRUE(t.plug().canRedo());
+         EXPECT_TRUE(static_cast<nKickButton*>(t.harness->control(kGUIRedo))->isEnabled());
        }},
       {"undo's release changes nothing", kGUIUndo, 0.0f, false,
        [](GuiTags& t) {
