@@ -58,6 +58,14 @@ bool PlugEd::guiTagAction(CControl* control, int32_t tag, float value) {
   auto invalidate = [frame] {
     if (frame != nullptr) frame->invalid();
   };
+  // The preset box and the scale tray: open or closed, shown by the tag's controls, and the position their
+  // slide heads for.
+  auto toggleSlide = [this, tag, &invalidate](bool& open, int32_t& target, int32_t openAt, int32_t closedAt) {
+    open = !open;
+    setParameter(tag, open ? 1.0f : 0.0f);
+    target = open ? openAt : closedAt;
+    invalidate();
+  };
   int32_t entry = 0;
 
   switch (tag) {
@@ -130,11 +138,7 @@ bool PlugEd::guiTagAction(CControl* control, int32_t tag, float value) {
       return true;
 
     case kGUIPresetPage:
-      if (released) return true;
-      presetBoxOpen = !presetBoxOpen;
-      setParameter(kGUIPresetPage, presetBoxOpen ? 1.0f : 0.0f);
-      presetBoxTargetY = presetBoxOpen ? 25 : -29;
-      invalidate();
+      if (!released) toggleSlide(presetBoxOpen, presetBoxTargetY, 25, -29);
       return true;
 
     case kGUIUndo:
@@ -216,11 +220,7 @@ bool PlugEd::guiTagAction(CControl* control, int32_t tag, float value) {
       return true;
 
     case kGUIOpenScaleTray:
-      if (released) return true;
-      scaleTrayOpen = !scaleTrayOpen;
-      setParameter(kGUIOpenScaleTray, scaleTrayOpen ? 1.0f : 0.0f);
-      scaleTrayTargetX = scaleTrayOpen ? 0 : -116;
-      invalidate();
+      if (!released) toggleSlide(scaleTrayOpen, scaleTrayTargetX, 0, -116);
       return true;
 
     case kGUIAnalyserUpdated:
