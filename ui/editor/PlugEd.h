@@ -26,6 +26,7 @@
 #include "core/JSONValue.h"
 #include "core/Parameters.h"
 #include "platform/gui/GuiTypes.h"
+#include "ui/editor/LinkedGestures.h"
 #include "ui/framework/BandColour.h"
 #include "ui/framework/VGEditor.h"
 
@@ -91,6 +92,14 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   virtual void wizardCompleted(VSTGUI::CControl* control);
   // The normalised value a control of the parameter resets to.
   float getParameterDefault(int32_t index) override;
+  // A control's edit gesture: band gestures open and close the other selected bands' too, and the end
+  // also closes what the gesture's linked writes opened (PlugEdDispatch.cpp).
+  void beginEdit(int32_t index) override;
+  void endEdit(int32_t index) override;
+  // 0: the kit handles modified clicks itself.
+  int32_t controlModifierClicked(VSTGUI::CControl* control, VSTGUI::CButtonState buttons) override;
+  // resetFrequencies from every band's current normalised Frequency.
+  void cacheResetFrequencies();
 
   // The effect's hooks.
   void writeState(JSONValue* root, bool isPreset) override;
@@ -190,6 +199,7 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   double analyserDecay = 0.0;
   int32_t meterMode = 0;
   bool wizardOpen = false;
+  LinkedGestures linkedGestures;
 
  protected:
   bool onUiThread() const;
