@@ -221,34 +221,25 @@ void linkChannelPair(PlugEd& ed, int32_t tag, float v, LinkedWrites& linked) {
     linked.send(partner, v);
 }
 
-// The alternate scale drag: every band gain is rescaled so its gain in dB stays, unless one would leave
-// -1..1, which refuses the whole change. Answers whether the scale may go on to the effect.
-bool rescaleGains(PlugEd& ed, float v, LinkedWrites& linked) {
+// The alternate scale or shift drag: every band gain (or frequency) is rebased on the new scale (or
+// shift) so that what it means stays: its gain in dB, the frequency in use. A gain that would leave -1..1
+// refuses the whole change. Answers whether the scale or shift may go on to the effect.
+bool rebaseBands(PlugEd& ed, int32_t tag, float v, LinkedWrites& linked) {
   Plug& fx = ed.plug();
-  const double current = fx.getParameterValue(kScale);
-  const double next = fx.normalisedToValue(kScale, v);
+  const bool scale = tag == kScale;
+  const int32_t field = scale ? kBandGain : kBandFrequency;
+  const double current = fx.getParameterValue(tag);
+  const double next = fx.normalisedToValue(tag, v);
   if (next == 0.0) return false;
   const double m = current / next;
-  for (int32_t b = 0; b < kMaxBands; ++b)
-    if (std::fabs(fx.getParameterValue(bandParam(b, kBandGain)) * m) > 1.0) return false;
+  if (scale)
+    for (int32_t b = 0; b < kMaxBands; ++b)
+      if (std::fabs(fx.getParameterValue(bandParam(b, field)) * m) > 1.0) return false;
+  // The effect divides by the scale (or the shift in percent) in force, so the band keeps value x m.
+  const double inForce = scale ? current : current * 0.01;
   for (int32_t b = 0; b < kMaxBands; ++b) {
-    const int32_t p = bandParam(b, kBandGain);
-    // The effect divides by the scale in force, so the band keeps value x m.
-    linked.send(p, fx.valueToNormalised(p, static_cast<float>(fx.getParameterValue(p) * m * current)));
-  }
-  return true;
-}
-
-// The alternate shift drag: every band frequency is reshifted so the frequency in use stays.
-bool reshiftFrequencies(PlugEd& ed, float v, LinkedWrites& linked) {
-  Plug& fx = ed.plug();
-  const double current = fx.getParameterValue(kFShift);
-  const double next = fx.normalisedToValue(kFShift, v);
-  if (next == 0.0) return false;
-  const double m = current / next;
-  for (int32_t b = 0; b < kMaxBands; ++b) {
-    const int32_t p = bandParam(b, kBandFrequency);
-    linked.send(p, fx.valueToNormalised(p, static_cast<float>(fx.getParameterValue(p) * m * current * 0.01)));
+    const int32_t p = bandParam(b, field);
+    linked.send(p, fx.valueToNormalised(p, static_cast<float>(fx.getParameterValue(p) * m * inForce)));
   }
   return true;
 }
@@ -280,7 +271,7 @@ bool dispatchRow(PlugEd& ed, CControl* control, int32_t tag, float v, LinkedWrit
     case kFShift: {
       auto* slider = dynamic_cast<CEQSlider*>(control);
       if (slider == nullptr || !slider->isAlternateDrag()) return false;
-      if (tag == kScale ? rescaleGains(ed, v, linked) : reshiftFrequencies(ed, v, linked)) return false;
+      if (rebaseBands(ed, tag, v, linked)) return false;
       // Refused: the control goes back to the value in force at the next idle.
       ed.setParameter(tag, fx.getParameter(tag));
       return true;
