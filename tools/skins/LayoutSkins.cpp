@@ -25,7 +25,8 @@ void menuCell(Image& img, const Font& font, int x, int y, int w, const std::stri
 void menuGrid(Image& img, const Font& font, const std::vector<std::string>& labels) {
   const int w = img.width() / 2;
   for (std::size_t i = 0; i < labels.size(); ++i)
-    for (int open = 0; open < 2; ++open) menuCell(img, font, open * w, int(i) * kRow, w, labels[i], open == 1);
+    for (int open = 0; open < 2; ++open)
+      menuCell(img, font, open * w, int(i) * kRow, w, labels[i], open == 1);
 }
 
 // A raised charcoal panel with rounded corners filling the image.

@@ -104,77 +104,93 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"nCGViewContainer", [](const Inputs& in) -> CView* {
-       return new nCGViewContainer(in.rect, in.frame, in.flag("hide"));
-     }},
-    {"EQGraph", [](const Inputs& in) -> CView* {
+    {"nCGViewContainer",
+     [](const Inputs& in) -> CView* { return new nCGViewContainer(in.rect, in.frame, in.flag("hide")); }},
+    {"EQGraph",
+     [](const Inputs& in) -> CView* {
        return new EQGraph(in.rect, in.tag, in.listener, in.effect(), in.bitmap("font"), in.bitmap("font2"));
      }},
-    {"TextLabel", [](const Inputs& in) -> CView* {
+    {"TextLabel",
+     [](const Inputs& in) -> CView* {
        auto* label = new CTextLabel(in.rect, in.text("txt"), nullptr, 0);
        label->setFont(kNormalFontSmall);
        label->setFontColor(kWhiteCColor);
        label->setTransparency(true);
        return label;
      }},
-    {"CEQKnob", [](const Inputs& in) -> CView* {
-       return new CEQKnob(in.rect, in.listener, in.tag, kBandHoverBase, in.number("band"), getBitmap(kKnobStrip));
+    {"CEQKnob",
+     [](const Inputs& in) -> CView* {
+       return new CEQKnob(in.rect, in.listener, in.tag, kBandHoverBase, in.number("band"),
+                          getBitmap(kKnobStrip));
      }},
-    {"CEQText", [](const Inputs& in) -> CView* {
+    {"CEQText",
+     [](const Inputs& in) -> CView* {
        return makeText(in, CEQTextSettings::layoutText(in.number("band")), true);
      }},
-    {"CEQTextG", [](const Inputs& in) -> CView* {
+    {"CEQTextG",
+     [](const Inputs& in) -> CView* {
        return makeText(in, CEQTextSettings::layoutTextG(in.number("band")), true);
      }},
-    {"SOptionMenu", [](const Inputs& in) -> CView* {
+    {"SOptionMenu",
+     [](const Inputs& in) -> CView* {
        auto* menu = new SOptionMenu(in.rect, in.listener, in.tag, in.bitmap("background"), in.altTag());
        addMenuEntries(menu, in.text("txt"));
        return menu;
      }},
-    {"SGroupMenu", [](const Inputs& in) -> CView* {
+    {"SGroupMenu",
+     [](const Inputs& in) -> CView* {
        return new SGroupMenu(in.rect, in.listener, in.tag, in.bitmap("background"), in.altTag(),
                              in.effect()->getNumOutputs());
      }},
-    {"TOptionMenu", [](const Inputs& in) -> CView* {
+    {"TOptionMenu",
+     [](const Inputs& in) -> CView* {
        auto* menu = new TOptionMenu(in.rect, in.listener, in.tag);
        addMenuEntries(menu, in.text("txt"));
        return menu;
      }},
-    {"CopyToMenu", [](const Inputs& in) -> CView* {
+    {"CopyToMenu",
+     [](const Inputs& in) -> CView* {
        auto* menu = new CopyToMenu(in.rect, in.listener, in.tag, in.bitmap("background"));
        addMenuEntries(menu, in.text("txt"));
        return menu;
      }},
-    {"nVU", [](const Inputs& in) -> CView* {
-       return new nVU(in.rect, in.listener, in.tag, in.bitmap("font"));
-     }},
+    {"nVU",
+     [](const Inputs& in) -> CView* { return new nVU(in.rect, in.listener, in.tag, in.bitmap("font")); }},
     {"nPage", &makePage<nPage>},
     {"nPageR", &makePage<nPageR>},
     {"nClickThruPage", &makePage<nClickThruPage>},
-    {"nDraggablePage", [](const Inputs& in) -> CView* {
+    {"nDraggablePage",
+     [](const Inputs& in) -> CView* {
        return new nDraggablePageTiled(in.rect, in.frame, in.bitmap("background"), in.tag,
                                       in.number("pagenumber"));
      }},
-    {"nPageSelect", [](const Inputs& in) -> CView* {
+    {"nPageSelect",
+     [](const Inputs& in) -> CView* {
        auto* select = new nPageSelect(in.rect, in.listener, in.tag, nullptr);
        select->setSelectValue(in.number("val"));
        return select;
      }},
-    {"nHighlightSheet", [](const Inputs& in) -> CView* {
+    {"nHighlightSheet",
+     [](const Inputs& in) -> CView* {
        return new nHighlightSheet(in.rect, in.frame, in.tag, in.bitmap("highlight"), in.number("band"),
                                   in.number("num"));
      }},
     {"CEQVSlider", &makeSlider<CEQVSlider>},
     {"CEQHSlider", &makeSlider<CEQHSlider>},
-    {"CPresetMenu", [](const Inputs& in) -> CView* {
-       return new CPresetMenu(in.rect, in.listener, in.tag, nullptr, in.bitmap("background"), in.bitmap("font"));
+    {"CPresetMenu",
+     [](const Inputs& in) -> CView* {
+       return new CPresetMenu(in.rect, in.listener, in.tag, nullptr, in.bitmap("background"),
+                              in.bitmap("font"));
      }},
-    {"BandButton", [](const Inputs& in) -> CView* {
-       return new CBandButton(in.rect, in.listener, in.tag, in.altTag(), in.number("num"), in.bitmap("background"));
+    {"BandButton",
+     [](const Inputs& in) -> CView* {
+       return new CBandButton(in.rect, in.listener, in.tag, in.altTag(), in.number("num"),
+                              in.bitmap("background"));
      }},
     // The setup window's page list: its class comes with the setup window.
     {"SetupWindow", [](const Inputs&) -> CView* { return nullptr; }},
-    {"nKickButton2", [](const Inputs& in) -> CView* {
+    {"nKickButton2",
+     [](const Inputs& in) -> CView* {
        auto* button = new nKickButton(in.rect, in.listener, in.tag, in.number("heightOfOneImage"),
                                       in.bitmap("background"), CPoint(0, 0));
        button->setEnabled(true);
@@ -183,64 +199,80 @@ const Row kRows[] = {
     // The global and UI preference pages: their classes come with the pages.
     {"Preferences", [](const Inputs&) -> CView* { return nullptr; }},
     {"UIPreferences", [](const Inputs&) -> CView* { return nullptr; }},
-    {"TextDisplay", [](const Inputs& in) -> CView* { return makeText(in, CEQTextSettings::textDisplay(), false); }},
-    {"CMovieButton3", [](const Inputs& in) -> CView* {
+    {"TextDisplay",
+     [](const Inputs& in) -> CView* { return makeText(in, CEQTextSettings::textDisplay(), false); }},
+    {"CMovieButton3",
+     [](const Inputs& in) -> CView* {
        return new CMovieButton3(in.rect, in.listener, in.tag, in.bitmap("background"));
      }},
-    {"CMovieButton4", [](const Inputs& in) -> CView* {
+    {"CMovieButton4",
+     [](const Inputs& in) -> CView* {
        return new CMovieButton4(in.rect, in.listener, in.tag, in.bitmap("background"));
      }},
-    {"nTiled", [](const Inputs& in) -> CView* {
+    {"nTiled",
+     [](const Inputs& in) -> CView* {
        return makeTiled(in, new nTiled(in.rect, nullptr, in.tag, in.bitmap("background")));
      }},
-    {"nTiledV", [](const Inputs& in) -> CView* {
+    {"nTiledV",
+     [](const Inputs& in) -> CView* {
        return makeTiled(in, new nTiledV(in.rect, nullptr, in.tag, in.bitmap("background")));
      }},
-    {"BandStrips", [](const Inputs& in) -> CView* {
+    {"BandStrips",
+     [](const Inputs& in) -> CView* {
        auto* strips = new bandStrips(in.rect, in.frame, in.effect(), in.listener);
        in.editor.bandStripsView = strips;
        return strips;
      }},
-    {"meterSection", [](const Inputs& in) -> CView* {
+    {"meterSection",
+     [](const Inputs& in) -> CView* {
        auto* section = new meterSection(in.rect, in.frame, in.effect(), &in.editor, in.editor.layoutFlags);
        in.editor.meterSectionView = section;
        return section;
      }},
     {"nFaded", [](const Inputs& in) -> CView* { return new nFaded(in.rect, in.frame, in.tag); }},
-    {"nTextDisplay", [](const Inputs& in) -> CView* {
+    {"nTextDisplay",
+     [](const Inputs& in) -> CView* {
        return new nTextDisplay(in.rect, in.tag, in.text("text"), getFont(kPageFont), 15.f, false, false,
                                0xFFFFFF);
      }},
-    {"nTextDisplayC", [](const Inputs& in) -> CView* {
+    {"nTextDisplayC",
+     [](const Inputs& in) -> CView* {
        return new nTextDisplay(in.rect, in.tag, in.text("text"), getFont(kPageFont), 12.f, true, false,
                                0xA6A6A6);
      }},
     {"nDarken", [](const Inputs& in) -> CView* { return new nDarken(in.rect, in.tag, in.listener); }},
-    {"nScrollBox", [](const Inputs& in) -> CView* {
-       return transparent(new nScrollBox(in.rect, in.frame, in.tag));
-     }},
-    {"nTTMenu", [](const Inputs& in) -> CView* {
+    {"nScrollBox",
+     [](const Inputs& in) -> CView* { return transparent(new nScrollBox(in.rect, in.frame, in.tag)); }},
+    {"nTTMenu",
+     [](const Inputs& in) -> CView* {
        auto* menu = new nTTMenu(in.rect, in.listener, in.tag);
        addMenuEntries(menu, in.text("txt"));
        return menu;
      }},
-    {"PhaseGraph", [](const Inputs& in) -> CView* {
-       return new PhaseGraph(in.rect, in.tag, in.listener, in.effect(), in.bitmap("font"), in.bitmap("font2"));
+    {"PhaseGraph",
+     [](const Inputs& in) -> CView* {
+       return new PhaseGraph(in.rect, in.tag, in.listener, in.effect(), in.bitmap("font"),
+                             in.bitmap("font2"));
      }},
-    {"IRGraph", [](const Inputs& in) -> CView* {
+    {"IRGraph",
+     [](const Inputs& in) -> CView* {
        return new IRGraph(in.rect, in.tag, in.listener, in.effect(), in.bitmap("font"), in.bitmap("font2"));
      }},
-    {"RoutingMatrix", [](const Inputs& in) -> CView* {
+    {"RoutingMatrix",
+     [](const Inputs& in) -> CView* {
        return new RoutingMatrix(in.rect, in.listener, in.tag, in.effect(), getFont(kPageFont));
      }},
-    {"nAnalyserButton", [](const Inputs& in) -> CView* {
+    {"nAnalyserButton",
+     [](const Inputs& in) -> CView* {
        return new nAnalyserButton(in.rect, in.listener, in.tag, in.bitmap("background"), in.effect());
      }},
-    {"Keyboard", [](const Inputs& in) -> CView* {
+    {"Keyboard",
+     [](const Inputs& in) -> CView* {
        return new nKeyboard(in.rect, in.listener, in.tag, in.effect(), kBandHoverBase, kBandsShown,
                             getBitmap(kFontStrip));
      }},
-    {"SpecialArrows", [](const Inputs& in) -> CView* {
+    {"SpecialArrows",
+     [](const Inputs& in) -> CView* {
        return new SpecialArrows(in.rect, in.listener, in.tag, in.number("heightOfOneImage"),
                                 in.bitmap("background"));
      }},
@@ -260,7 +292,8 @@ const std::vector<const char*>& viewFactoryNames() {
 }
 
 CView* PlugEd::createView(const char* name, const CRect& rect, CControlListener* listener, int32_t tag,
-                          CFrame* frame, const CPoint& offset, const CPoint& secondOffset, char** attributes) {
+                          CFrame* frame, const CPoint& offset, const CPoint& secondOffset,
+                          char** attributes) {
   if (name == nullptr) return nullptr;
   const Inputs in{*this, rect, listener, tag, frame, offset, secondOffset, attributes};
   for (const Row& row : kRows) {
