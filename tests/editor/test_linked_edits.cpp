@@ -450,6 +450,19 @@ TEST_F(LinkedEdits, SelectOnlyAndToggleReachTheViewsAndTheCache) {
   EXPECT_EQ(ed().selectionMask, bits({6}));
 }
 
+TEST_F(LinkedEdits, TheEmbeddedLayoutsGraphPhaseGraphAndKeyboardShowTheSelection) {
+  ASSERT_NE(ed().eqGraph, nullptr);
+  ASSERT_NE(ed().phaseGraph, nullptr);
+  ASSERT_NE(ed().keyboard, nullptr);
+  eq = ed().eqGraph;
+  phase = ed().phaseGraph;
+  keys = ed().keyboard;
+  report(kGUISelectOnly, 5.0f);
+  expectViewsShow(bits({5}));
+  report(kGUISelectToggle, 30.0f);
+  expectViewsShow(bits({5, 30}));
+}
+
 TEST_F(LinkedEdits, BandNumbersOutsideTheBandsChangeNothing) {
   addSelectionViews();
   select({1, 4});
