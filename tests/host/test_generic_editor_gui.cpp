@@ -32,16 +32,7 @@ namespace {
 using aaxhost::HostViewContainer;
 using aaxhost::UnknownPtr;
 
-// The pictures a headless parent was given.
-struct Presented {
-  gridpixels::Picture last;
-  int count = 0;
-  static void receive(void* user, const uint8_t* pixels, int32_t width, int32_t height, int32_t stride) {
-    auto* self = static_cast<Presented*>(user);
-    self->last = gridpixels::fromBGRA(pixels, width, height, stride);
-    ++self->count;
-  }
-};
+using gridpixels::Presented;
 
 TEST(GenericEditorGui, TheGuiAdapterShowsTheGridAndAutomationReachesIt) {
   testsupport::ScopedTempHome home;
