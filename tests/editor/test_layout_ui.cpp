@@ -302,6 +302,35 @@ TEST_F(LayoutInEditor, TheSlidingSectionsAndTheSetupPagesShowTheirControls) {
   }
 }
 
+TEST_F(LayoutInEditor, ParameterControlsEditInBalancedGestures) {
+  // The bypass switch of the top bar, then a drag on the scale in the opened tray.
+  harness.host().calls.clear();
+  harness.kit().click(650, 12);
+  harness.pump(100);
+  EXPECT_EQ(harness.effect().getParameter(kBypass), 1.0f);
+  const auto edits = harness.host().edits();
+  ASSERT_FALSE(edits.empty());
+  EXPECT_EQ(edits.front(), std::make_pair(int32_t(kHostBeginEdit), int32_t(kBypass)));
+  EXPECT_EQ(edits.back(), std::make_pair(int32_t(kHostEndEdit), int32_t(kBypass)));
+
+  // The slider shows the effect's value first (as the layout engine's fill of the cache does), which
+  // also puts its label beside the handle.
+  const float scale = harness.effect().getParameter(kScale);
+  harness.plugEd()->setParameter(kScale, scale);
+  harness.plugEd()->scaleTrayTargetX = 0;
+  harness.pump(500);
+  CControl* slider = harness.control(kScale);
+  ASSERT_NE(slider, nullptr);
+  // The handle (14 px high) travels 174 px down the slider from its top, the maximum at the top.
+  const CCoord handleTop = slider->getViewSize().top + CCoord(174 * (1 - scale));
+  CPoint handle(slider->getViewSize().left + 25, handleTop + 7);
+  slider->localToFrame(handle);
+  harness.kit().drag(handle, CPoint(handle.h, handle.v - 60));
+  harness.pump(100);
+  EXPECT_GT(harness.effect().getParameter(kScale), scale) << "dragged up";
+  EXPECT_TRUE(harness.gesturesBalanced());
+}
+
 TEST_F(LayoutInEditor, MenusOfParametersListTheDisplayTextsOfTheirSteps) {
   Plug& effect = harness.effect();
   std::set<int32_t> seen;
