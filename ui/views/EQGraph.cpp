@@ -108,7 +108,8 @@ EQGraph::EQGraph(const EQGraph& other)
   // The copy is detached and has no gesture of its own open; its embedded controls are its own.
   valueBox = other.valueBox != nullptr ? static_cast<CEQText*>(other.valueBox->newCopy()) : nullptr;
   typeMenu = other.typeMenu != nullptr ? static_cast<COptionMenu*>(other.typeMenu->newCopy()) : nullptr;
-  subtypeMenu = other.subtypeMenu != nullptr ? static_cast<COptionMenu*>(other.subtypeMenu->newCopy()) : nullptr;
+  subtypeMenu =
+      other.subtypeMenu != nullptr ? static_cast<COptionMenu*>(other.subtypeMenu->newCopy()) : nullptr;
   groupMenu = other.groupMenu != nullptr ? static_cast<nGroupMenu*>(other.groupMenu->newCopy()) : nullptr;
   if (typeMenu != nullptr) typeMenu->setListener(this);
   setViewSize(size, false);
@@ -142,7 +143,13 @@ void EQGraph::invalid() {
   invalidRect(size);
 }
 
-CMouseEventResult EQGraph::onMouseDown(CPoint&, const CButtonState&) { return kMouseEventNotHandled; }
+// The kit hands a view the release and button-less moves only after it took the press, and the press is not
+// taken until handle editing comes: so the press ends an open wheel edit, and so does the editor's hover
+// tracking once the pointer moves with no button held.
+CMouseEventResult EQGraph::onMouseDown(CPoint&, const CButtonState&) {
+  endWheelEdit();
+  return kMouseEventNotHandled;
+}
 
 CMouseEventResult EQGraph::onMouseUp(CPoint&, const CButtonState&) {
   endWheelEdit();
@@ -360,6 +367,7 @@ void EQGraph::setAnalyserType(int32_t type) { analyserType = type; }
 void EQGraph::setZoomBarMargin(bool margin) { zoomBarMargin = margin; }
 
 int32_t EQGraph::trackHover(const CPoint& where, const CButtonState& buttons) {
+  if ((buttons & (kLButton | kMButton | kRButton)) == 0 && where != wheelPoint) endWheelEdit();
   hoverPoint = where;
   hoverButtons = buttons;
   ++hoverCalls;
@@ -433,7 +441,7 @@ bool EQGraph::onWheel(const CPoint& where, const float& distance, const CButtonS
     if (found >= 0 && found < kBandCount) hoverBand = found;
   }
   if (hoverBand >= 0) {
-    wheelEdit(buttons, distance);
+    wheelEdit(where, buttons, distance);
     return true;
   }
   // 3: zoom, unless the wheel zoom is disabled.
@@ -459,7 +467,9 @@ bool EQGraph::onWheel(const CPoint& where, const float& distance, const CButtonS
   return true;
 }
 
-void EQGraph::wheelEdit(const CButtonState& buttons, float distance) {
+void EQGraph::wheelEdit(const CPoint& where, const CButtonState& buttons, float distance) {
+  CPoint wheelWhere = where;
+  localToFrame(wheelWhere);
   const int32_t band = hoverBand;
   if (effect != nullptr) effect->setAutoListenArmed(holds(buttons, alternateMask));
   CFrame* frame = getFrame();
@@ -469,7 +479,8 @@ void EQGraph::wheelEdit(const CButtonState& buttons, float distance) {
   int32_t field = kBandQ;
   if ((type == kTypeHighPass || type == kTypeLowPass) && (displayFlags & graphflags::kFilterDragsQ) == 0)
     field = kBandSlope;
-  if ((buttons & kControl) != 0) field = (editFlags & graphflags::kWheelCtrlGain) != 0 ? kBandGain : kBandFrequency;
+  if ((buttons & kControl) != 0)
+    field = (editFlags & graphflags::kWheelCtrlGain) != 0 ? kBandGain : kBandFrequency;
   const int32_t parameter = bandParam(band, field);
 
   movedSinceMouseDown = true;
@@ -481,8 +492,10 @@ void EQGraph::wheelEdit(const CButtonState& buttons, float distance) {
   }
   lastInteractionTime = platformServices().getWallClockSeconds();
   panelOpacity = 1.0f;
+  wheelPoint = wheelWhere;
 
-  double step = double(distance) * (ModifierMasks::fineHeld(buttons) ? 0.1 : 1.0) * wheelInc * 1.5 / plotHeight;
+  double step =
+      double(distance) * (ModifierMasks::fineHeld(buttons) ? 0.1 : 1.0) * wheelInc * 1.5 / plotHeight;
   if (!(field == kBandQ && (displayFlags & graphflags::kInvertedQ) != 0)) step = -step;
   if (field == kBandSlope) step *= 2.0;
 

@@ -33,16 +33,16 @@ using AnalyserSourceCode = int32_t;
 
 // The bits of the display and edit words the graph reads (GraphDisplayFlags, GraphEditFlags).
 namespace graphflags {
-inline constexpr uint32_t kInvertedQ = 1u << 12;           // display
-inline constexpr int32_t kBackgroundShift = 18;            // display, two bits
-inline constexpr uint32_t kScrollbar = 1u << 20;           // display
-inline constexpr uint32_t kSwapAltRight = 1u << 24;        // display
-inline constexpr uint32_t kFilterDragsQ = 1u << 27;        // display
-inline constexpr uint32_t kMousewheelZoomOff = 1u << 5;    // edit
-inline constexpr uint32_t kWheelCtrlGain = 1u << 10;       // edit
-inline constexpr uint32_t kTypeMenuSubtypes = 1u << 13;    // edit
-inline constexpr uint32_t kSubtypeInPanel = 1u << 14;      // edit
-inline constexpr int32_t kBackgroundFadeShift = 19;        // edit, two bits
+inline constexpr uint32_t kInvertedQ = 1u << 12;         // display
+inline constexpr int32_t kBackgroundShift = 18;          // display, two bits
+inline constexpr uint32_t kScrollbar = 1u << 20;         // display
+inline constexpr uint32_t kSwapAltRight = 1u << 24;      // display
+inline constexpr uint32_t kFilterDragsQ = 1u << 27;      // display
+inline constexpr uint32_t kMousewheelZoomOff = 1u << 5;  // edit
+inline constexpr uint32_t kWheelCtrlGain = 1u << 10;     // edit
+inline constexpr uint32_t kTypeMenuSubtypes = 1u << 13;  // edit
+inline constexpr uint32_t kSubtypeInPanel = 1u << 14;    // edit
+inline constexpr int32_t kBackgroundFadeShift = 19;      // edit, two bits
 }  // namespace graphflags
 
 // The fixed half ranges of the "Range" preference, by index.
@@ -73,13 +73,15 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
   VSTGUI::CMouseEventResult onMouseEntered(VSTGUI::CPoint& where,
                                            const VSTGUI::CButtonState& buttons) override;
-  VSTGUI::CMouseEventResult onMouseExited(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+  VSTGUI::CMouseEventResult onMouseExited(VSTGUI::CPoint& where,
+                                          const VSTGUI::CButtonState& buttons) override;
   // The vertical axis is the plain wheel; the horizontal one pans (not handled while the wheel zoom is
   // disabled).
   bool onWheel(const VSTGUI::CPoint& where, const VSTGUI::CMouseWheelAxis& axis, const float& distance,
                const VSTGUI::CButtonState& buttons) override;
   // Edits the hovered or lowest selected band, else zooms about the pointer (pans with Control).
-  bool onWheel(const VSTGUI::CPoint& where, const float& distance, const VSTGUI::CButtonState& buttons) override;
+  bool onWheel(const VSTGUI::CPoint& where, const float& distance,
+               const VSTGUI::CButtonState& buttons) override;
   void setViewSize(const VSTGUI::CRect& rect, bool invalidate = true) override;
   // The embedded value box and menus join the same parent every time.
   bool attached(VSTGUI::CView* parent) override;
@@ -144,7 +146,8 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   // The half range the plot needs: the fixed range, grown in 6 dB steps with the largest shown gain.
   float autoRange();
 
-  // Follows the mouse from the editor's idle; answers 1.
+  // Follows the mouse from the editor's idle (frame coordinates): a button-less move away from where the
+  // wheel last turned ends an open wheel edit. Answers 1.
   int32_t trackHover(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);
 
   // Reading back, for the editor and the tests.
@@ -195,7 +198,7 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   float bandValue(int32_t band, int32_t field) const;
   bool isBandShown(int32_t band) const;
   // The wheel's edit of the hovered band (step 4 of the plain wheel).
-  void wheelEdit(const VSTGUI::CButtonState& buttons, float distance);
+  void wheelEdit(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons, float distance);
   void endWheelEdit();
   void makeEmbeddedControls(CDIB* fontStrip);
   void fillGroupMenuEntries();
@@ -290,6 +293,8 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   OwnedDIB composite;
   OwnedDIB zoomBarLayer;
   int32_t analyserType = 0;
+  // Where the last wheel edit step happened (frame coordinates).
+  VSTGUI::CPoint wheelPoint{0, 0};
 
   // What the editor's idle and menus were seen to ask, for the tests of its callers.
   VSTGUI::CPoint hoverPoint{0, 0};

@@ -26,9 +26,7 @@ namespace {
 double zoomBarSpan(int32_t width) { return std::max(1.0, double(width) - 2.0 * kZoomBarMargin); }
 
 // The scale's logarithm of the whole range, in single precision as the bar draws it.
-double zoomBarLogSpan(double maximum) {
-  return double(std::log(float(maximum / kGraphLowestFrequency)));
-}
+double zoomBarLogSpan(double maximum) { return double(std::log(float(maximum / kGraphLowestFrequency))); }
 
 }  // namespace
 
