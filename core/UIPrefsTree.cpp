@@ -39,7 +39,8 @@ std::int32_t uiPrefValue(const JSONValue* tree, const char* section, const char*
   return static_cast<std::int32_t>(value->valueDouble);
 }
 
-std::int32_t uiPrefChoiceIndex(const JSONValue* tree, const char* section, const char* name, const char* choice) {
+std::int32_t uiPrefChoiceIndex(const JSONValue* tree, const char* section, const char* name,
+                               const char* choice) {
   const JSONValue* preference = preferenceOf(tree, section, name);
   if (jsonKind(jsonGetMember(preference, "value")) != kJSONNumber) return -1;
   const JSONValue* choices = jsonGetMember(preference, "values");

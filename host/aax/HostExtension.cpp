@@ -14,8 +14,8 @@
 
 #include "core/DefaultBank.h"
 #include "core/PlugDsp.h"
-#include "core/TagRegistry.h"
 #include "core/TagEnumeration.h"
+#include "core/TagRegistry.h"
 #include "core/UIPrefsTree.h"
 #include "host/aax/AAXWrap_Parameters.h"
 #include "platform/gui/CControl.h"

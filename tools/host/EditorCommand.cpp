@@ -94,7 +94,8 @@ std::vector<EditorMessage> editorMessages(const Arguments& args) {
       if (comma == std::string::npos) throw UsageError("--pointer wants X,Y: '" + value + "'");
       const int64_t x = parseInteger(value.substr(0, comma), "--pointer X", -32768, 32767);
       const int64_t y = parseInteger(value.substr(comma + 1), "--pointer Y", -32768, 32767);
-      messages.push_back({HALVORSTINE_EDITOR_POINTER, typed, std::to_string(x) + "," + std::to_string(y), ""});
+      messages.push_back(
+          {HALVORSTINE_EDITOR_POINTER, typed, std::to_string(x) + "," + std::to_string(y), ""});
     }
   }
   return messages;
@@ -110,9 +111,9 @@ void sendEditorMessages(const PluginSession& session, EffectControl& control, aa
   for (const EditorMessage& m : messages) {
     const int32_t result = calls->editorMessage(control.handle(), m.kind, m.name.c_str(), m.text.c_str());
     if (result == HALVORSTINE_HOST_UNKNOWN)
-      throw UsageError(m.option + ": " +
-                       (m.kind == HALVORSTINE_EDITOR_UI_PREFERENCE ? "no such preference or choice"
-                                                                   : "no such GUI tag"));
+      throw UsageError(
+          m.option + ": " +
+          (m.kind == HALVORSTINE_EDITOR_UI_PREFERENCE ? "no such preference or choice" : "no such GUI tag"));
     if (result != HALVORSTINE_HOST_OK) throw UsageError(m.option + ": the editor refused it");
     control.advanceClockTo(control.clock() + kTimerStepMs);
     instance.editorIdle();
@@ -120,19 +121,21 @@ void sendEditorMessages(const PluginSession& session, EffectControl& control, aa
 }
 
 // Renders the input file through the instance, the editor idling on the rendered time.
-void renderInput(SoundReader& reader, aaxhost::Instance& instance) {
+int64_t renderInput(SoundReader& reader, aaxhost::Instance& instance) {
   constexpr int64_t kBlock = 480;
   const int channels = reader.channels();
   std::vector<float> interleaved(static_cast<std::size_t>(kBlock) * channels);
   std::vector<std::vector<float>> buffers(channels, std::vector<float>(kBlock, 0.0f));
   std::vector<float*> pointers;
   for (auto& b : buffers) pointers.push_back(b.data());
-  for (int64_t n; (n = reader.read(interleaved.data(), kBlock)) > 0;) {
+  int64_t rendered = 0;
+  for (int64_t n; (n = reader.read(interleaved.data(), kBlock)) > 0; rendered += n) {
     for (int c = 0; c < channels; ++c)
       for (int64_t i = 0; i < n; ++i) buffers[c][i] = interleaved[i * channels + c];
     instance.render(pointers.data(), pointers.data(), static_cast<int32_t>(n));
     instance.editorIdle();
   }
+  return rendered;
 }
 
 uint64_t monotonicMs() {
@@ -239,7 +242,7 @@ int drawToPng(const Arguments& args, const std::string& outPath) {
   auto container = aaxhost::UnknownPtr<aaxhost::HostViewContainer>::adopt(
       new aaxhost::HostViewContainer(AAX_EViewContainerType::NativeWindow, &parent));
   openEditor(*instance, container.get());
-  if (input) renderInput(*input, *instance);
+  const int64_t inputFrames = input ? renderInput(*input, *instance) : -1;
   sendEditorMessages(session, control, *instance, messages);
 
   const uint64_t start = control.clock();
@@ -263,6 +266,9 @@ int drawToPng(const Arguments& args, const std::string& outPath) {
                         picture.stride))
     throw UsageError("cannot write " + outPath);
   pending.commit();
+  if (input)
+    std::printf("rendered %s first (%lld samples at %d Hz, %s)\n", args.last("--input")->c_str(),
+                static_cast<long long>(inputFrames), input->sampleRate(), stemName(stem));
   std::printf("drew the editor of %s (%d x %d) to %s%s\n", session.effect().effectID.c_str(), picture.width,
               picture.height, outPath.c_str(), settled ? "" : " (it was still changing)");
   return 0;
@@ -311,11 +317,11 @@ int showWindow(const Arguments& args, std::optional<int64_t> frames) {
 }  // namespace
 
 int editorCommand(const std::vector<std::string>& words) {
-  const Arguments args = parseArguments(
-      words,
-      {"--plugin", "--stem", "--preset", "--bank", "--program", "--set", "--setn", "--png", "--frames", "--input",
-       "--ui", "--gui", "--pointer"},
-      {"--window", "--bypass"});
+  const Arguments args =
+      parseArguments(words,
+                     {"--plugin", "--stem", "--preset", "--bank", "--program", "--set", "--setn", "--png",
+                      "--frames", "--input", "--ui", "--gui", "--pointer"},
+                     {"--window", "--bypass"});
   if (!args.positional.empty()) throw UsageError("unexpected argument '" + args.positional.front() + "'");
   const bool png = args.has("--png"), window = args.has("--window");
   if (png == window) throw UsageError("editor needs one of --png OUT.png and --window");
