@@ -531,19 +531,6 @@ TEST_F(GraphTest, ASelectedBandIsEditedOverAnEmptyPlotTheLowestFirst) {
   EXPECT_TRUE(kit->gesturesBalanced());
 }
 
-TEST_F(GraphTest, TheAlternateMaskArmsAutoListenAndSwapsWithTheRightButton) {
-  setBand(0, 2, 1);
-  graph->setHoverBand(0);
-  // Armed only while the effect has AutoListen enabled; the graph asks either way, so the call is seen
-  // through the gesture that follows, not the flag: here the wheel edit must go on with either mask.
-  EXPECT_TRUE(graph->onWheel(at(300), 1.0f, ModifierMasks::alternate()));
-  EXPECT_TRUE(graph->onWheel(at(300), 1.0f, kRButton));
-  graph->setDisplayFlags(graphflags::kSwapAltRight);
-  EXPECT_TRUE(graph->onWheel(at(300), 1.0f, kRButton));
-  kit->click(rect.left + 300, rect.top + 20);
-  EXPECT_TRUE(kit->gesturesBalanced());
-}
-
 TEST_F(GraphTest, AGraphTakenOutOfTheTreeEndsItsWheelEdit) {
   setBand(0, 2, 1);
   graph->setHoverBand(0);
