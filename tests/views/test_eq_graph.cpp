@@ -405,6 +405,14 @@ TEST_F(GraphTest, ANewSampleRateWidensZoomHighAtTheNextGridRedraw) {
   EXPECT_EQ(graph->getZoom().high, 48000.0);
 }
 
+TEST_F(GraphTest, AGraphOverA48kHzEffectShowsUpTo24kHzFromItsFirstGrid) {
+  fx.setSampleRate(48000);
+  mount();
+  EXPECT_EQ(graph->getZoom().high, 22050.0);
+  redraw();
+  EXPECT_EQ(graph->getZoom(), (ZoomRange{10, 24000}));
+}
+
 TEST_F(GraphTest, ALowerSampleRateKeepsZoomLowUnderHalfOfZoomHigh) {
   fx.setSampleRate(96000);
   redraw();

@@ -50,10 +50,7 @@ EQGraph::EQGraph(const CRect& size, int32_t tag, CControlListener* listener, Plu
   hideMouse = true;
   fftTwiddleTable.assign(kFftTwiddleSize, 0.0);
   fftIndexTable.assign(kFftIndexSize, 0);
-  if (effect != nullptr && std::isfinite(effect->getSampleRate()) && effect->getSampleRate() > 40.0f) {
-    maximumFrequency = effect->getSampleRate() * 0.5f;
-    previousMaximumFrequency = maximumFrequency;
-  }
+  // The maximum starts at zoom high's 22050 Hz; the first grid drawn at another rate widens the zoom to it.
   makeEmbeddedControls(font);
   fillGroupMenuEntries();
   setViewSize(size, true);
@@ -166,9 +163,9 @@ CMouseEventResult EQGraph::onMouseEntered(CPoint&, const CButtonState&) { return
 CMouseEventResult EQGraph::onMouseExited(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
 
 void EQGraph::setViewSize(const CRect& rect, bool redraw) {
-  size = rect;
+  // The kit's part repaints the place the view leaves as well as the one it takes.
+  nControl::setViewSize(rect, redraw);
   bounds = rect;
-  if (redraw) setDirty(true);
   width = rect.width();
   height = rect.height();
   const int32_t layerHeight = height + kLayerExtraRows;
