@@ -15,6 +15,7 @@
 #include "platform/aax/host/AAXHostServices.h"
 #include "platform/aax/host/HostExtension.h"
 #include "platform/gui/PlatformWindow.h"
+#include "support/EditorHarness.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -111,7 +112,8 @@ class EditorMessages : public ::testing::Test {
     return std::atoi(text.c_str() + text.find(':', at) + 1);
   }
 
-  testsupport::ScopedTempHome home_;
+  // A home with a default bank, so the editor opens on its main page rather than the first-run wizard.
+  testsupport::EditorHarness home_{testsupport::EditorHarness::plugEditorOptions()};
   std::shared_ptr<aaxhost::Library> library_;
   std::unique_ptr<aaxhost::Instance> instance_;
   const HalvorstineHostCalls* calls_ = nullptr;

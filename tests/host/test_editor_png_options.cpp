@@ -55,7 +55,12 @@ Picture drawEditor(const fs::path& dir, std::vector<std::string> options, std::s
   return picture;
 }
 
+// Every test runs the host in a home with a default bank (made by the harness, first), so the editor opens
+// on its main page rather than the first-run wizard.
+using testsupport::EditorHarness;
+
 TEST(EditorPngOptions, BadOptionsAreRefusedWithOneLineAndNothingWritten) {
+  EditorHarness home(EditorHarness::plugEditorOptions());
   testsupport::TempDir temp;
   const fs::path signals = temp.path() / "signals";
   fs::create_directories(signals);
@@ -106,6 +111,7 @@ TEST(EditorPngOptions, BadOptionsAreRefusedWithOneLineAndNothingWritten) {
 }
 
 TEST(EditorPngOptions, TheInputIsRenderedFirstAtItsRateAndChannelCount) {
+  EditorHarness home(EditorHarness::plugEditorOptions());
   testsupport::TempDir temp;
   const fs::path signal = makeSignal(temp.path(), "mono.wav", 1, 44100);
   std::string out;
@@ -119,6 +125,7 @@ TEST(EditorPngOptions, TheInputIsRenderedFirstAtItsRateAndChannelCount) {
 // kGUISetup is no action of the tag table: the dispatch forwards it to the effect, which sends it back
 // to every control with that tag, and the setup window opens over the graph.
 TEST(EditorPngOptions, AGuiMessageGoesThroughTheEditorsDispatch) {
+  EditorHarness home(EditorHarness::plugEditorOptions());
   testsupport::TempDir temp;
   const Picture plain = drawEditor(temp.path(), {});
   const Picture setup = drawEditor(temp.path(), {"--gui", "kGUISetup=1", "--pointer", "300,200"});
@@ -142,9 +149,8 @@ struct GraphGeometry {
   float maximum = 0;
 };
 
-GraphGeometry defaultEditorGraph() {
+GraphGeometry defaultEditorGraph(EditorHarness& harness) {
   GraphGeometry g;
-  testsupport::EditorHarness harness(testsupport::EditorHarness::plugEditorOptions());
   harness.addEffect(2).setSampleRate(48000);
   EXPECT_TRUE(harness.open());
   harness.pump(500);
@@ -165,9 +171,10 @@ GraphGeometry defaultEditorGraph() {
 }
 
 TEST(EditorPngOptions, TheDefaultEditorsDbLabelsSitWhereTheRangePutsThem) {
+  EditorHarness harness(EditorHarness::plugEditorOptions());
   testsupport::TempDir temp;
   const Picture picture = drawEditor(temp.path(), {});
-  const GraphGeometry g = defaultEditorGraph();
+  const GraphGeometry g = defaultEditorGraph(harness);
   ASSERT_GT(picture.width, 0);
   ASSERT_GT(g.plotHeight, 9);
   BitmapFont font(getBitmap(101));
@@ -194,7 +201,8 @@ TEST(EditorPngOptions, TheDefaultEditorsDbLabelsSitWhereTheRangePutsThem) {
 }
 
 TEST(EditorPngOptions, TheDefaultEditorsZoomBarHandlesSitWhereTheZoomPutsThem) {
-  const GraphGeometry g = defaultEditorGraph();
+  EditorHarness harness(EditorHarness::plugEditorOptions());
+  const GraphGeometry g = defaultEditorGraph(harness);
   if (!g.scrollbar)
     GTEST_SKIP() << "the editor has not given its graph the display preferences yet (no zoom bar shown)";
   testsupport::TempDir temp;

@@ -192,6 +192,11 @@ TEST_F(GraphTest, ConstructionStateAndKitAnswers) {
   EXPECT_EQ(graph->getGroupMenu()->getParentView(), &kit->frame());
   EXPECT_EQ(graph->getValueBox()->getViewSize().width(), 70);
   EXPECT_EQ(graph->getValueBox()->getViewSize().height(), 18);
+  // The group menu holds the effect's group names (stereo: "Stereo", a separator, two names).
+  EXPECT_EQ(graph->getGroupMenu()->getNbEntries(), 2 + fx.getGroupNameCount());
+  EXPECT_STREQ(graph->getGroupMenu()->getEntry(0)->getTitle(), "Stereo");
+  graph->fillGroupMenu();
+  EXPECT_EQ(graph->getGroupMenu()->getNbEntries(), 2 + fx.getGroupNameCount());
   CPoint p = at(5);
   EXPECT_EQ(graph->onMouseEntered(p, 0), kMouseEventNotImplemented);
   EXPECT_EQ(graph->onMouseExited(p, 0), kMouseEventNotImplemented);

@@ -229,9 +229,9 @@ void EQGraph::fillGroupMenu() {
   fillGroupMenuEntries();
 }
 
-// The channel names reach the group menu through the layout's helper, which is not here yet: the menu
-// keeps the entries it has.
-void EQGraph::fillGroupMenuEntries() {}
+void EQGraph::fillGroupMenuEntries() {
+  if (groupMenu != nullptr) groupMenu->setChannelNames(effect);
+}
 
 void EQGraph::openGroupMenu(int32_t, const CRect&) {}
 
