@@ -6,6 +6,11 @@
 // Both are timed as the CPU time of the whole process, so zita's worker threads are counted in full;
 // its process(sync = true) waits for them every block, so no work escapes into the next block.
 //
+// SideBySide: the two, block by block in turn on the same signal, so that both meet the same load of a
+// shared machine; the ratio ours / zita is the figure to read. Ours is the CPU time of the calling
+// thread inside our blocks; zita's is the rest of the process's CPU time (its calling thread and its
+// workers, whenever they run).
+//
 // WorstBlock: the longest single block of 1024 samples against the block's real-time period at 48 kHz
 // (21333 us), over two whole cycles of the block schedule after one cycle of warm-up; linked stereo
 // and eight independent channels (staggered as the bank staggers them). A block's time is the CPU time
@@ -26,6 +31,12 @@
 namespace {
 
 constexpr int kSampleRate = 48000;
+
+double processMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return 1e6 * static_cast<double>(t.tv_sec) + 1e-3 * static_cast<double>(t.tv_nsec);
+}
 
 double threadMicroseconds() {
   timespec t{};
@@ -110,6 +121,59 @@ void StereoSecondZita(benchmark::State& state) {
   state.SetLabel("per second of stereo audio");
 }
 
+void SideBySide(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  constexpr int block = 512;
+  const std::vector<double> h = testKernel(size);
+  std::vector<float> hf(h.begin(), h.end());
+  Convolver conv;
+  conv.init(size);
+  conv.setKernel(h.data());
+  Convproc proc;
+  if (proc.configure(2, 2, size, block, block, Convproc::MAXPART, 0.0f) != 0 ||
+      proc.impdata_create(0, 0, 1, hf.data(), 0, size) != 0 ||
+      proc.impdata_create(1, 1, 1, hf.data(), 0, size) != 0 || proc.start_process(0, SCHED_OTHER) != 0) {
+    state.SkipWithError("zita-convolver refused the configuration");
+    return;
+  }
+  const std::vector<double> xL = randomSignal(kSampleRate, 2, 1.0), xR = randomSignal(kSampleRate, 3, 1.0);
+  std::vector<double> left(block), right(block);
+  double ours = 0.0, theirs = 0.0;
+  int seconds = 0;
+  const double start = processMicroseconds();
+  for (auto _ : state) {
+    for (int start = 0; start + block <= kSampleRate; start += block) {
+      std::copy_n(xL.begin() + start, block, left.begin());
+      std::copy_n(xR.begin() + start, block, right.begin());
+      const double t0 = threadMicroseconds();
+      for (int i = 0; i < block; ++i) {
+        const auto [l, r] = conv.processStereo(left[i], right[i]);
+        left[i] = l;
+        right[i] = r;
+      }
+      ours += threadMicroseconds() - t0;
+      float* inL = proc.inpdata(0);
+      float* inR = proc.inpdata(1);
+      for (int i = 0; i < block; ++i) {
+        inL[i] = static_cast<float>(xL[start + i]);
+        inR[i] = static_cast<float>(xR[start + i]);
+      }
+      proc.process(true);
+      benchmark::DoNotOptimize(left.data());
+      benchmark::DoNotOptimize(proc.outdata(0));
+    }
+    ++seconds;
+  }
+  proc.stop_process();
+  while (!proc.check_stop()) sched_yield();
+  theirs = processMicroseconds() - start - ours;
+  proc.cleanup();
+  state.counters["ours_ms"] = 1e-3 * ours / seconds;
+  state.counters["zita_ms"] = 1e-3 * theirs / seconds;
+  state.counters["ours_per_zita"] = ours / theirs;
+  state.SetLabel("per second of stereo audio, block by block in turn");
+}
+
 void WorstBlock(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   const int channels = static_cast<int>(state.range(1));  // 2 = linked stereo pair
@@ -190,6 +254,7 @@ BENCHMARK(StereoSecondZita)
     ->Repetitions(7)
     ->ComputeStatistics("min", least)
     ->ReportAggregatesOnly(true);
+BENCHMARK(SideBySide)->Arg(8192)->Arg(65536)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(WorstBlock)
     ->ArgsProduct({{1024, 2048, 4096, 8192, 16384, 32768, 65536, 131072, 262144}, {2, 8}})
     ->Iterations(1)
