@@ -74,7 +74,6 @@ class Convolver {
 
   // Audio thread: takes a ready kernel by exchanging the two kernel buffers.
   void adoptPending();
-  bool hasUniformPartitions() const { return uniformPartitions_ > 0; }
   void layOutKernel(const double* h, double* kernel);
   // Partition g completes a block at position p: convolve it and add its output to the output ring.
   void completeBlockMono(int g, int p);
