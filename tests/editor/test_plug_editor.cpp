@@ -381,7 +381,7 @@ TEST_F(PlugEdTest, MetersFollowTheRenderedSignalWithPeakHoldAndClipLight) {
   ed().metersDirty = true;
   tick();
   ASSERT_EQ(ed().vuMeter, vu);
-  EXPECT_EQ(section->rebuildCalls(), 1);
+  EXPECT_EQ(section->getNbViews(), 2);  // the rebuild made the master and the channel group
 
   // A block far over full scale: the meters rise and the clip flag is raised.
   std::vector<float> left(512, 1.5f), right(512, -1.5f), outL(512), outR(512);
