@@ -165,7 +165,7 @@ std::vector<StandInCase> standIns() {
          s.setBandOrder(order, -2);
          EXPECT_EQ(s.getBandOrder(out.data()), 0);
          s.rebuildStrips(0);
-         EXPECT_EQ(bandStripsHeight(0xFFFFu), 0);
+         EXPECT_EQ(bandStripsHeight(0xFFFDu), 0) << "no strips bit";
        }},
       {"nAnalyserButton",
        [](KitHarness& kit) {

@@ -12,6 +12,7 @@
 #include "ui/framework/Buttons.h"
 #include "ui/framework/CDIB.h"
 #include "ui/framework/CEQText.h"
+#include "ui/framework/LayoutFlags.h"
 #include "ui/framework/ResourceCache.h"
 #include "ui/framework/TextDrawing.h"
 #include "ui/framework/VGEditor.h"
@@ -20,11 +21,6 @@
 using namespace VSTGUI;
 
 namespace {
-
-// LayoutFlags bits the section reads.
-constexpr uint32_t kChannelMetersFlag = 0x4;
-constexpr uint32_t kMasterMetersFlag = 0x8;
-constexpr uint32_t kSmallMasterFlag = 0x10;
 
 constexpr int32_t kMaxMeterChannels = 8;
 // Skin heads and feet: the large master's skin, then the thin column's.
@@ -65,8 +61,8 @@ MeterControlSpec text(MeterControlKind kind, const CRect& rect, int32_t tag, CPo
 
 MeterGroupRects meterGroupRects(uint32_t flags, int32_t c, int32_t h, int32_t channels) {
   MeterGroupRects groups;
-  if (flags & kMasterMetersFlag) {
-    if (flags & kSmallMasterFlag) {
+  if (flags & LayoutFlags::kMasterMeters) {
+    if (flags & LayoutFlags::kSmallMasterMeters) {
       groups.master = tableRect(c - kMiniMasterGroupWidth, 3, c, h - 3);
       groups.masterTag = kMiniMasterMetersTag;
     } else {
@@ -74,7 +70,7 @@ MeterGroupRects meterGroupRects(uint32_t flags, int32_t c, int32_t h, int32_t ch
       groups.masterTag = kMasterMetersTag;
     }
   }
-  if ((flags & kChannelMetersFlag) && channels > 0) {
+  if ((flags & LayoutFlags::kChannelMeters) && channels > 0) {
     groups.channelCount = std::min(channels, kMaxMeterChannels);
     groups.channels = tableRect(0, 3, kMeterColumnStep * groups.channelCount - 1, h - 3);
   }
@@ -289,7 +285,18 @@ meterSection::meterSection(const CRect& size, CFrame* frame, Plug* effect, VGEdi
   setTransparency(true);
 }
 
-int32_t meterSection::getWidth() { return 0; }
+int32_t meterSectionWidth(uint32_t flags, int32_t channels) {
+  using namespace LayoutFlags;
+  const bool master = flags & kMasterMeters;
+  const bool small = flags & kSmallMasterMeters;
+  const int32_t overlap = master && !small ? -3 : 0;
+  const int32_t channelPart = (flags & kChannelMeters) ? channels * 66 + overlap : (small ? 0 : -3);
+  return master ? channelPart + (small ? 66 : 133) : channelPart;
+}
+
+int32_t meterSection::getWidth() {
+  return meterSectionWidth(layoutFlags, effect != nullptr ? effect->getNumChannels() : 0);
+}
 
 void meterSection::rebuild() {
   // An open text edit in the old controls must not outlive them.

@@ -101,6 +101,11 @@ std::vector<MeterSkinPiece> meterSkinColumn(int32_t left, int32_t top, int32_t b
 void drawMeterLabel(VSTGUI::CDrawContext* context, const char* text, int32_t x, int32_t y,
                     const stbtt_fontinfo* font, int32_t size, bool centred);
 
+// The meter section's width for a LayoutFlags word and a channel count: 66 per channel meter, then the
+// master group (133 large, 66 small), the large group overlapping the channel meters by 3. The editor's
+// size and layout rest on it. Pure arithmetic; any thread.
+int32_t meterSectionWidth(uint32_t layoutFlags, int32_t channels);
+
 // ----- the groups -----
 
 // The large master group; the base of the other two.
