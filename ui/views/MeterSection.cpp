@@ -209,14 +209,19 @@ void masterMeters::drawColumn(CDrawContext* context, int32_t left, int32_t width
   if (trackStrip != nullptr && !track.isEmpty()) trackStrip->draw(context, track, CPoint(0, 0));
 }
 
-void masterMeters::drawRect(CDrawContext* context, const CRect& updateRect) {
-  if (isHidden()) return;
+bool masterMeters::pushGroupClip(CDrawContext* context, const CRect& updateRect) {
+  if (isHidden()) return false;
   CRect area = updateRect;
   area.bound(size);
-  if (area.isEmpty()) return;
+  if (area.isEmpty()) return false;
+  context->pushClipRect(area);
+  return true;
+}
+
+void masterMeters::drawRect(CDrawContext* context, const CRect& updateRect) {
+  if (!pushGroupClip(context, updateRect)) return;
   const int32_t l = static_cast<int32_t>(size.left), t = static_cast<int32_t>(size.top),
                 b = static_cast<int32_t>(size.bottom);
-  context->pushClipRect(area);
   drawColumn(context, l, kMasterGroupWidth, kMasterHead, kMasterFoot, 24, 58, 116);
   drawMeterLabel(context, "GAIN", l + 14, t + 18, labelFont, kMeterLabelSize, false);
   drawMeterLabel(context, "VU METER", l + 61, t + 18, labelFont, kMeterLabelSize, false);
@@ -231,12 +236,8 @@ miniMasterMeters::miniMasterMeters(const CRect& size, CFrame* frame, Plug* effec
 void miniMasterMeters::buildControls() { buildFromTable(miniMasterMeterControls(size)); }
 
 void miniMasterMeters::drawRect(CDrawContext* context, const CRect& updateRect) {
-  if (isHidden()) return;
-  CRect area = updateRect;
-  area.bound(size);
-  if (area.isEmpty()) return;
+  if (!pushGroupClip(context, updateRect)) return;
   const int32_t l = static_cast<int32_t>(size.left), t = static_cast<int32_t>(size.top);
-  context->pushClipRect(area);
   drawColumn(context, l, kMiniMasterGroupWidth - 1, kColumnHead, kColumnFoot, 14, 55, 113);
   drawMeterLabel(context, "GAIN", l + 4, t + 15, labelFont, kMeterLabelSize, false);
   drawMeterLabel(context, "VU", l + 41, t + 15, labelFont, kMeterLabelSize, false);
@@ -250,13 +251,9 @@ groupMeters::groupMeters(const CRect& size, CFrame* frame, Plug* effect, VGEdito
 void groupMeters::buildControls() { buildFromTable(channelMeterControls(size)); }
 
 void groupMeters::drawRect(CDrawContext* context, const CRect& updateRect) {
-  if (isHidden()) return;
-  CRect area = updateRect;
-  area.bound(size);
-  if (area.isEmpty()) return;
+  if (!pushGroupClip(context, updateRect)) return;
   const int32_t l = static_cast<int32_t>(size.left), t = static_cast<int32_t>(size.top);
   const int32_t columnWidth = kMeterColumnStep - 1;
-  context->pushClipRect(area);
   for (int32_t i = 0, x = 0; x < size.width() && i < kMaxMeterChannels; ++i, x += kMeterColumnStep) {
     drawColumn(context, l + x, columnWidth, kColumnHead, kColumnFoot, 14, 55, 113);
     const char* name = effect != nullptr ? effect->getChannelName(i) : nullptr;
@@ -265,7 +262,7 @@ void groupMeters::drawRect(CDrawContext* context, const CRect& updateRect) {
     for (char& ch : capitals) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     // A name wider than its column is cut at the column's edges.
     CRect column(l + x, size.top, l + x + columnWidth, size.bottom);
-    column.bound(area);
+    column.bound(context->getClipRect());
     context->pushClipRect(column);
     drawMeterLabel(context, capitals.c_str(), l + x + 33, t + 20, labelFont, kMeterLabelSize, true);
     context->popClipRect();

@@ -126,6 +126,8 @@ class masterMeters : public nPage {
  protected:
   // Makes the controls of a table (after removing the old ones).
   void buildFromTable(const std::vector<MeterControlSpec>& table);
+  // Clips to the part of the update that lies in the group; false (nothing pushed) when hidden or none.
+  bool pushGroupClip(VSTGUI::CDrawContext* context, const VSTGUI::CRect& updateRect);
   // The skin pieces, then one track strip per column, as the section sees them.
   void drawColumn(VSTGUI::CDrawContext* context, int32_t left, int32_t width, int32_t head, int32_t foot,
                   int32_t trackX, int32_t trackTop, int32_t trackBottomGap);
