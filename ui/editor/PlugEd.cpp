@@ -124,6 +124,7 @@ void PlugEd::close() {
   keyboard = nullptr;
   selectionMask = 0;
   stickySelection = 0;
+  builtRects_.clear();
 }
 
 void PlugEd::setParameter(int32_t index, float value) {
@@ -151,11 +152,6 @@ bool PlugEd::isCacheDirty(int32_t index) const {
 
 void PlugEd::getParameterDisplay(int32_t index, char* text, bool asNote) {
   plug_.getParameterDisplayText(index, text, asNote);
-}
-
-CView* PlugEd::createView(const char*, const CRect&, CControlListener*, int32_t, CFrame*, const CPoint&,
-                          const CPoint&, char**) {
-  return nullptr;
 }
 
 namespace {

@@ -148,15 +148,24 @@ int32_t PlugEd::bandColour(int32_t band) {
   return hsvToRgb(bandHue(band, byNumber, frequency, plug_.getSampleRate()), 1.0, 1.0);
 }
 
+namespace {
+
+// The layout's sizes for the editor's preferences and state as they stand.
+EditorLayoutMetrics metricsOf(PlugEd& ed) {
+  EditorLayoutInput input;
+  input.layoutFlags = ed.layoutFlags;
+  input.uiSize = ed.requestedUISize;
+  input.meterWidth = ed.meterSectionView != nullptr ? ed.meterSectionView->getWidth() : 0;
+  input.wizardOpen = ed.wizardOpen;
+  input.setupOpen = ed.setupOpen;
+  return editorLayoutMetrics(input);
+}
+
+}  // namespace
+
 void PlugEd::computeEditorSize() {
   if (meterSectionView != nullptr) meterSectionView->setLayoutFlags(layoutFlags);
-  EditorLayoutInput input;
-  input.layoutFlags = layoutFlags;
-  input.uiSize = requestedUISize;
-  input.meterWidth = meterSectionView != nullptr ? meterSectionView->getWidth() : 0;
-  input.wizardOpen = wizardOpen;
-  input.setupOpen = setupOpen;
-  const EditorLayoutMetrics m = editorLayoutMetrics(input);
+  const EditorLayoutMetrics m = metricsOf(*this);
   rect.left = 0;
   rect.top = 0;
   rect.right = static_cast<int16_t>(m.width);
@@ -186,13 +195,7 @@ void PlugEd::layoutEditor() {
   if (root != nullptr && viewOf(root) != nullptr) {
     // 2
     computeEditorSize();
-    EditorLayoutInput input;
-    input.layoutFlags = f;
-    input.uiSize = requestedUISize;
-    input.meterWidth = meterSectionView != nullptr ? meterSectionView->getWidth() : 0;
-    input.wizardOpen = wizardOpen;
-    input.setupOpen = setupOpen;
-    const EditorLayoutMetrics m = editorLayoutMetrics(input);
+    const EditorLayoutMetrics m = metricsOf(*this);
     const int32_t W = m.width;
     const int32_t H = m.height;
     const int32_t A = m.stripArea;
@@ -213,13 +216,23 @@ void PlugEd::layoutEditor() {
       r.right = r.left + W - (oneInput ? 525 : 560);
       place(view, r);
     });
-    forEachView(kGUIBox2, [&](CControl*, CView* view, CRect r) {
+    // The one-channel offsets are taken from the built rectangles: a relayout must not add them again.
+    auto built = [this](CView* view, const CRect& current) {
+      for (const auto& [key, r] : builtRects_)
+        if (key == view) return r;
+      builtRects_.emplace_back(view, current);
+      return current;
+    };
+    forEachView(kGUIBox2, [&](CControl*, CView* view, CRect current) {
+      CRect r = built(view, current);
       r.offset(W - r.right, 0);
       if (oneInput) r.left += 35;
       place(view, r);
     });
-    if (oneInput)
-      forEachView(kGUIBox5, [&](CControl*, CView* view, CRect r) { place(view, r.offset(-35, 0)); });
+    forEachView(kGUIBox5, [&](CControl*, CView* view, CRect current) {
+      CRect r = built(view, current);
+      place(view, oneInput ? r.offset(-35, 0) : r);
+    });
     forEachView(kGUIEQGraph, [&](CControl*, CView* view, CRect) {
       place(view, CRect(0, kTopBar, m.graphWidth, kTopBar + gh));
     });
