@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,24 @@ EditorHarness::Options meterEditorOptions() {
     return std::make_unique<MeterEd>(effect);
   };
   return options;
+}
+
+// Renders `blocks` 10 ms blocks of a sine (the right channel at `right` times the left's amplitude), the
+// host's clock stepping with them; `phase` counts the samples rendered.
+void renderTone(EditorHarness& harness, Plug& effect, long& phase, int blocks, double hz, double amplitude,
+                double right = 1.0) {
+  std::vector<float> left(kBlock), rightIn(kBlock), outL(kBlock), outR(kBlock);
+  float* in[] = {left.data(), rightIn.data()};
+  float* out[] = {outL.data(), outR.data()};
+  for (int b = 0; b < blocks; ++b) {
+    for (int k = 0; k < kBlock; ++k) {
+      const double v = amplitude * std::sin(2.0 * kPi * hz * double(phase++) / kRate);
+      left[static_cast<std::size_t>(k)] = static_cast<float>(v);
+      rightIn[static_cast<std::size_t>(k)] = static_cast<float>(v * right);
+    }
+    effect.processReplacing(in, out, kBlock);
+    harness.pump(10);
+  }
 }
 
 class MeterSectionEditorTest : public ::testing::Test {
@@ -108,21 +127,8 @@ class MeterSectionEditorTest : public ::testing::Test {
       p.offset(parent->getViewSize().left, parent->getViewSize().top);
     return p;
   }
-  // Renders `blocks` 10 ms blocks of a sine (the right channel at `right` times the left's amplitude), the
-  // host's clock stepping with them.
   void render(int blocks, double hz, double amplitude, double right = 1.0) {
-    std::vector<float> left(kBlock), rightIn(kBlock), outL(kBlock), outR(kBlock);
-    float* in[] = {left.data(), rightIn.data()};
-    float* out[] = {outL.data(), outR.data()};
-    for (int b = 0; b < blocks; ++b) {
-      for (int k = 0; k < kBlock; ++k) {
-        const double v = amplitude * std::sin(2.0 * kPi * hz * double(phase++) / kRate);
-        left[static_cast<std::size_t>(k)] = static_cast<float>(v);
-        rightIn[static_cast<std::size_t>(k)] = static_cast<float>(v * right);
-      }
-      effect().processReplacing(in, out, kBlock);
-      harness.pump(10);
-    }
+    renderTone(harness, effect(), phase, blocks, hz, amplitude, right);
   }
 
   EditorHarness harness{meterEditorOptions()};
@@ -218,6 +224,42 @@ TEST_F(MeterSectionEditorTest, TheChannelMetersFollowTheEffectsFollowers) {
   ASSERT_NE(master, nullptr);
   EXPECT_EQ(master->getValue(), effect().getMasterMeter(0));
   EXPECT_EQ(ed().vuMeter->getLevelA(), effect().getMasterMeter(0));
+}
+
+TEST(MeterSectionInTheEmbeddedLayout, ShowsTheLevelsOfRenderedAudio) {
+  EditorHarness::Options options = EditorHarness::plugEditorOptions();
+  options.editor = [](Plug& effect) -> std::unique_ptr<AEffEditor> {
+    return std::make_unique<MeterEd>(effect);
+  };
+  EditorHarness harness(options);
+  Plug& effect = harness.addEffect(2);
+  effect.setSampleRate(kRate);
+  effect.resume();
+  ASSERT_TRUE(harness.open());
+  PlugEd& ed = *harness.plugEd();
+  ASSERT_NE(ed.meterSectionView, nullptr);
+  ed.setUIPref("Layout", "Channel Meters", 1);
+  ed.applyUIPrefs();
+  harness.pump(100);
+  long phase = 0;
+  renderTone(harness, effect, phase, 50, 1000.0, 0.5, 0.25);
+  harness.pump(40);
+  harness.kit().pump();
+  harness.kit().writePng("meter-section-embedded.png");
+
+  auto* master = dynamic_cast<meterText*>(harness.control(kGUIMasterMeter1));
+  ASSERT_NE(master, nullptr);
+  EXPECT_EQ(master->getValue(), effect.getMasterMeter(0));
+  EXPECT_NEAR(std::atof(master->getText()), 20.0 * std::log10(effect.getMasterMeter(0)), 0.05);
+  ASSERT_NE(ed.vuMeter, nullptr);
+  EXPECT_GT(ed.vuMeter->getLevelA(), 0.0f);
+  for (int32_t c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    auto* thin = dynamic_cast<nMicroMeter*>(harness.control(kGUIChannel1Meter + c));
+    ASSERT_NE(thin, nullptr);
+    EXPECT_GT(thin->getLevelA(), 0.0f);
+    EXPECT_EQ(thin->getLevelA(), effect.getChannelMeter(c));
+  }
 }
 
 // ----- ballistics through the chain -----
