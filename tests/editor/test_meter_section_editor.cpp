@@ -32,23 +32,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr float kRate = 48000.0f;
 constexpr int kBlock = 480;  // 10 ms, one harness step
 
-// The editor with the registry rebuilt on the section's notices, as the editor's tag table does once its
-// row for the section is in (a second rebuild of the registry then changes nothing).
-class MeterEd : public PlugEd {
- public:
-  using PlugEd::PlugEd;
-  void valueChanged(CControl* control) override {
-    PlugEd::valueChanged(control);
-    if (control != nullptr && control->getTag() == kGUIMeterSection) afterBuild();
-  }
-};
-
 EditorHarness::Options meterEditorOptions() {
   EditorHarness::Options options = EditorHarness::plugEditorOptions();
   options.layout = "<ui><COnOffButton tag=kGUIPresetBox x=0 y=-29 width=100 height=50/></ui>";
-  options.editor = [](Plug& effect) -> std::unique_ptr<AEffEditor> {
-    return std::make_unique<MeterEd>(effect);
-  };
   return options;
 }
 
@@ -200,8 +186,14 @@ TEST_F(MeterSectionEditorTest, TheControlsReachTheEffect) {
   const CPoint p = centreInFrame(link);
   kit.click(p.h, p.v);
   EXPECT_EQ(ed().getTagValue(kGUIChannel12Link), 1.0f);
-  // The pre/post switch shows the editor's choice after a rebuild.
-  ed().prePost = true;
+  // The pre/post switch moves the effect's meters before the equaliser, and shows it after a rebuild.
+  auto* prePost = find<CMovieButton3>(kMasterMetersTag, kGUIMeterPrePost);
+  ASSERT_NE(prePost, nullptr);
+  EXPECT_FALSE(effect().getMeterPrePost());
+  const CPoint q = centreInFrame(prePost);
+  kit.click(q.h, q.v);
+  EXPECT_TRUE(effect().getMeterPrePost());
+  EXPECT_TRUE(ed().prePost);
   rebuild();
   EXPECT_EQ(find<CMovieButton3>(kMasterMetersTag, kGUIMeterPrePost)->getValue(), 1.0f);
   EXPECT_TRUE(harness.gesturesBalanced());
@@ -227,11 +219,7 @@ TEST_F(MeterSectionEditorTest, TheChannelMetersFollowTheEffectsFollowers) {
 }
 
 TEST(MeterSectionInTheEmbeddedLayout, ShowsTheLevelsOfRenderedAudio) {
-  EditorHarness::Options options = EditorHarness::plugEditorOptions();
-  options.editor = [](Plug& effect) -> std::unique_ptr<AEffEditor> {
-    return std::make_unique<MeterEd>(effect);
-  };
-  EditorHarness harness(options);
+  EditorHarness harness(EditorHarness::plugEditorOptions());
   Plug& effect = harness.addEffect(2);
   effect.setSampleRate(kRate);
   effect.resume();
