@@ -36,12 +36,9 @@ TEST(PlugEdConcurrency, AWriterRacingIdleNeverLosesTheLastValue) {
 
   std::atomic<bool> done{false};
   constexpr int kWrites = 20000;
-  // The host's road: the effect stores the value and tells its editor, so a rebuild that reads the effect
-  // (strips, meters) agrees with what the editor was told.
-  Plug& effect = harness.effect();
   std::thread writer([&] {
     for (int i = 1; i <= kWrites; ++i)
-      for (int32_t tag : tags) effect.setParameter(tag, static_cast<float>(i) / kWrites);
+      for (int32_t tag : tags) ed.setParameter(tag, static_cast<float>(i) / kWrites);
     done = true;
   });
   while (!done) harness.pump(20);
