@@ -59,6 +59,20 @@ std::vector<double> testKernel(int size) {
   return h;
 }
 
+// Both channels with the same kernel, in single precision, its worker threads started.
+bool startZita(Convproc& proc, const std::vector<double>& h, int block) {
+  const int size = static_cast<int>(h.size());
+  std::vector<float> hf(h.begin(), h.end());
+  return proc.configure(2, 2, size, block, block, Convproc::MAXPART, 0.0f) == 0 &&
+         proc.impdata_create(0, 0, 1, hf.data(), 0, size) == 0 &&
+         proc.impdata_create(1, 1, 1, hf.data(), 0, size) == 0 && proc.start_process(0, SCHED_OTHER) == 0;
+}
+
+void stopZita(Convproc& proc) {
+  proc.stop_process();
+  while (!proc.check_stop()) sched_yield();
+}
+
 void StereoSecondOurs(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   constexpr int block = 512;
@@ -89,11 +103,8 @@ void StereoSecondZita(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   constexpr int block = 512;
   const std::vector<double> h = testKernel(size);
-  std::vector<float> hf(h.begin(), h.end());
   Convproc proc;
-  if (proc.configure(2, 2, size, block, block, Convproc::MAXPART, 0.0f) != 0 ||
-      proc.impdata_create(0, 0, 1, hf.data(), 0, size) != 0 ||
-      proc.impdata_create(1, 1, 1, hf.data(), 0, size) != 0 || proc.start_process(0, SCHED_OTHER) != 0) {
+  if (!startZita(proc, h, block)) {
     state.SkipWithError("zita-convolver refused the configuration");
     return;
   }
@@ -115,8 +126,7 @@ void StereoSecondZita(benchmark::State& state) {
       benchmark::DoNotOptimize(right.data());
     }
   }
-  proc.stop_process();
-  while (!proc.check_stop()) sched_yield();
+  stopZita(proc);
   proc.cleanup();
   state.SetLabel("per second of stereo audio");
 }
@@ -125,14 +135,11 @@ void SideBySide(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   constexpr int block = 512;
   const std::vector<double> h = testKernel(size);
-  std::vector<float> hf(h.begin(), h.end());
   Convolver conv;
   conv.init(size);
   conv.setKernel(h.data());
   Convproc proc;
-  if (proc.configure(2, 2, size, block, block, Convproc::MAXPART, 0.0f) != 0 ||
-      proc.impdata_create(0, 0, 1, hf.data(), 0, size) != 0 ||
-      proc.impdata_create(1, 1, 1, hf.data(), 0, size) != 0 || proc.start_process(0, SCHED_OTHER) != 0) {
+  if (!startZita(proc, h, block)) {
     state.SkipWithError("zita-convolver refused the configuration");
     return;
   }
@@ -164,8 +171,7 @@ void SideBySide(benchmark::State& state) {
     }
     ++seconds;
   }
-  proc.stop_process();
-  while (!proc.check_stop()) sched_yield();
+  stopZita(proc);
   theirs = processMicroseconds() - start - ours;
   proc.cleanup();
   state.counters["ours_ms"] = 1e-3 * ours / seconds;
