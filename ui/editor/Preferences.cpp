@@ -97,8 +97,8 @@ void Preferences::draw(CDrawContext* context) {
     const int current = settings.get(name);
     const int choices = settings.choiceCount(n);
     for (int j = 0; j < choices; ++j)
-      prefs::drawChoiceBox(context, left + prefs::kChoiceLeft + prefs::kChoicePitch * j, y, prefs::kChoiceWidth,
-                           settings.choiceText(n, j), j == current);
+      prefs::drawChoiceBox(context, left + prefs::kChoiceLeft + prefs::kChoicePitch * j, y,
+                           prefs::kChoiceWidth, settings.choiceText(n, j), j == current);
   }
 
   context->setFont(kNormalFontSmall);

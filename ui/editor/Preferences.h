@@ -53,7 +53,8 @@ class Preferences : public nControl {
   VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
   bool onWheel(const VSTGUI::CPoint& where, const VSTGUI::CMouseWheelAxis& axis, const float& distance,
                const VSTGUI::CButtonState& buttons) override;
-  bool onWheel(const VSTGUI::CPoint& where, const float& distance, const VSTGUI::CButtonState& buttons) override;
+  bool onWheel(const VSTGUI::CPoint& where, const float& distance,
+               const VSTGUI::CButtonState& buttons) override;
   bool isTypeOf(const char* type) const override;
   VSTGUI::CView* newCopy() const override { return new Preferences(*this); }
 

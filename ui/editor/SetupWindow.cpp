@@ -70,14 +70,15 @@ void SetupWindow::draw(CDrawContext* context) {
   context->setOffset(CPoint(savedOffset.h + size.left, savedOffset.v + size.top));
   for (int32_t y = 0; y <= height - 3; ++y) {
     BandLine line;
-    if (bandLine(y, selected, line)) drawSeparatorLine(context, y, y, line.red, line.green, line.blue, line.opacity);
+    if (bandLine(y, selected, line))
+      drawSeparatorLine(context, y, y, line.red, line.green, line.blue, line.opacity);
   }
   context->setOffset(savedOffset);
 
   for (int32_t i = 0; i < rowCount && i < 5; ++i) {
     const CCoord top = size.top + kRowHeight * (i + 1);
-    drawText(context, CRect(size.left + 10, top, size.left + kListWidth, top + kRowHeight), font, kRowTexts[i],
-             kTextSize, false, true, kWhite);
+    drawText(context, CRect(size.left + 10, top, size.left + kListWidth, top + kRowHeight), font,
+             kRowTexts[i], kTextSize, false, true, kWhite);
   }
   const CCoord wizardTop = size.bottom - kRowHeight;
   drawText(context, CRect(size.left + 10, wizardTop, size.left + kListWidth, size.bottom), font, kWizardText,
