@@ -221,57 +221,144 @@ TEST(SetupWindowPixels, ChoosingAnotherRowMovesTheClearBand) {
   EXPECT_TRUE(near(kit.pixel(kLeft + 5, row0), blendOver({135, 167, 191, 255}, 127)));
 }
 
-// ---- the about action through the editor ----------------------------------------------------------------
+// ---- through the editor, on the embedded layout -----------------------------------------------------------
 
-TEST(SetupWindowEditor, TheAboutClickOpensTheSetupWindowOnItsLastPage) {
+// The views of a type (and, for pages, of a tag) in the frame's tree, in tree order.
+template <class View>
+void collect(CView* view, std::vector<View*>& out) {
+  if (auto* v = dynamic_cast<View*>(view)) out.push_back(v);
+  if (auto* container = dynamic_cast<CViewContainer*>(view))
+    for (CCView* n = container->getFirstChildNode(); n != nullptr; n = n->next) collect(n->view, out);
+}
+
+// The five setup pages by page number.
+std::vector<nPage*> setupPages(CFrame& frame) {
+  std::vector<nPage*> all, pages(5, nullptr);
+  collect(&frame, all);
+  for (nPage* page : all)
+    if (page->iControl::getTag() == kGUISetupPage && page->getPageNumber() >= 0 && page->getPageNumber() < 5)
+      pages[static_cast<std::size_t>(page->getPageNumber())] = page;
+  return pages;
+}
+
+// A point `dx`, `dy` from a view's top-left corner, in frame coordinates.
+CPoint inFrame(const CView* view, CCoord dx, CCoord dy) {
+  CPoint p(view->getViewSize().left + dx, view->getViewSize().top + dy);
+  return view->localToFrame(p);
+}
+
+class SetupWindowEditor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness.addEffect(2);
+    ASSERT_TRUE(harness.open());
+    ed = harness.plugEd();
+    ASSERT_NE(ed, nullptr);
+    harness.pump(100);
+    std::vector<SetupWindow*> lists;
+    collect(&harness.frame(), lists);
+    ASSERT_EQ(lists.size(), 1u);
+    list = lists[0];
+    pages = setupPages(harness.frame());
+    for (nPage* page : pages) ASSERT_NE(page, nullptr);
+  }
+  // The about button's message, as its click sends it.
+  void about() {
+    CControl button(CRect(0, 0, 10, 10), ed, kGUIAbout);
+    button.setValue(1);
+    ed->valueChanged(&button);
+  }
+  bool shown(int32_t page) {
+    for (CView* v = pages[static_cast<std::size_t>(page)]; v != nullptr; v = v->getParentView())
+      if (!v->isVisible()) return false;
+    return true;
+  }
+
   EditorHarness harness{EditorHarness::plugEditorOptions()};
-  harness.addEffect(2);
-  ASSERT_TRUE(harness.open());
-  PlugEd* ed = harness.plugEd();
-  ASSERT_NE(ed, nullptr);
-  harness.pump(100);
-  // Without a list the action does nothing.
-  CControl about(CRect(0, 0, 10, 10), ed, kGUIAbout);
-  about.setValue(1);
-  ed->valueChanged(&about);
-  EXPECT_FALSE(ed->setupOpen);
-
+  PlugEd* ed = nullptr;
+  SetupWindow* list = nullptr;
   std::vector<nPage*> pages;
-  for (int32_t p = 0; p < 5; ++p)
-    pages.push_back(
-        harness.addView(new nPage(CRect(200, 50, 545, 396), &harness.frame(), nullptr, kGUISetupPage, p)));
-  SetupWindow* list =
-      harness.addView(new SetupWindow(CRect(40, 50, 190, 396), kGUISetupPage, ed, getFont("FUTURAB")));
-  harness.pump(100);
-  EXPECT_EQ(list->getValue(), 0.f);
-  ed->valueChanged(&about);
+};
+
+TEST_F(SetupWindowEditor, TheLayoutsListIsTheFactorysSetupWindow) {
+  EXPECT_EQ(list->getViewSize().width(), 150);
+  EXPECT_EQ(list->getViewSize().height(), 346);
+  EXPECT_EQ(list->getTag(), kGUISetupPage);
+  EXPECT_EQ(list->getListener(), ed);
+  EXPECT_FALSE(ed->setupOpen);
+  EXPECT_FALSE(shown(0));
+}
+
+TEST_F(SetupWindowEditor, TheAboutClickOpensTheSetupWindowOnItsLastPage) {
+  about();
   EXPECT_TRUE(ed->setupOpen);
   EXPECT_EQ(list->getValue(), 4.f);
   EXPECT_EQ(ed->cachedValue(kGUISetup), 1.f);
   harness.pump(100);
-  for (int32_t p = 0; p < 5; ++p) EXPECT_EQ(pages[static_cast<std::size_t>(p)]->isVisible(), p == 4) << p;
+  for (int32_t p = 0; p < 5; ++p) EXPECT_EQ(shown(p), p == 4) << p;
   EXPECT_EQ(list->getValue(), 4.f);
+  harness.kit().writePng("setup-window/about.png");
   EXPECT_TRUE(harness.gesturesBalanced());
 }
 
-TEST(SetupWindowEditor, ARowClickShowsItsPageThroughTheCache) {
-  EditorHarness harness{EditorHarness::plugEditorOptions()};
+TEST_F(SetupWindowEditor, ARowClickShowsItsPageThroughTheCache) {
+  about();
+  harness.pump(100);
+  const struct {
+    CCoord y;
+    int32_t page;
+  } table[] = {{30, 0}, {25 * 4 + 5, 3}, {25 * 2 + 12, 1}, {149, 4}, {25 * 3 + 1, 2}};
+  for (const auto& c : table) {
+    const CPoint at = inFrame(list, 60, c.y);
+    harness.kit().click(at.h, at.v);
+    harness.pump(100);
+    EXPECT_EQ(list->getValue(), float(c.page)) << c.y;
+    EXPECT_EQ(ed->cachedValue(kGUISetupPage), float(c.page)) << c.y;
+    for (int32_t p = 0; p < 5; ++p) EXPECT_EQ(shown(p), p == c.page) << "after " << c.y << ": page " << p;
+  }
+  EXPECT_TRUE(harness.gesturesBalanced());
+}
+
+TEST_F(SetupWindowEditor, TheWizardEntrySendsTheWizardTagAndKeepsThePage) {
+  about();
+  harness.pump(100);
+  int32_t seen = 0;
+  float seenValue = 0.f;
+  // What the editor hears: the listener is the editor, so watch its wizard action.
+  struct Spy : CControlListener {
+    CControlListener* inner;
+    int32_t* tag;
+    float* value;
+    void valueChanged(CControl* c) override {
+      if (c->getTag() == kGUIWizardOpen) *tag = c->getTag(), *value = c->getValue();
+      inner->valueChanged(c);
+    }
+  } spy;
+  spy.inner = ed, spy.tag = &seen, spy.value = &seenValue;
+  list->setListener(&spy);
+  const CPoint at = inFrame(list, 60, 330);
+  harness.kit().click(at.h, at.v);
+  list->setListener(ed);
+  EXPECT_EQ(seen, kGUIWizardOpen);
+  EXPECT_EQ(seenValue, 1.f);
+  EXPECT_EQ(list->getTag(), kGUISetupPage);
+  EXPECT_EQ(list->getValue(), 4.f);
+}
+
+TEST(SetupWindowEditorAlone, TheAboutActionNeedsASetupWindow) {
+  EditorHarness::Options options = EditorHarness::plugEditorOptions();
+  options.layout = "<ui><COnOffButton tag=kGUIAbout x=0 y=0 width=20 height=20/></ui>";
+  EditorHarness harness{options};
   harness.addEffect(2);
   ASSERT_TRUE(harness.open());
   PlugEd* ed = harness.plugEd();
-  std::vector<nPage*> pages;
-  for (int32_t p = 0; p < 5; ++p)
-    pages.push_back(
-        harness.addView(new nPage(CRect(200, 50, 545, 396), &harness.frame(), nullptr, kGUISetupPage, p)));
-  SetupWindow* list =
-      harness.addView(new SetupWindow(CRect(40, 50, 190, 396), kGUISetupPage, ed, getFont("FUTURAB")));
   harness.pump(100);
-  harness.kit().click(100, 50 + 25 * 4 + 5);  // "Global Prefs"
-  harness.pump(100);
-  EXPECT_EQ(list->getValue(), 3.f);
-  EXPECT_EQ(ed->cachedValue(kGUISetupPage), 3.f);
-  for (int32_t p = 0; p < 5; ++p) EXPECT_EQ(pages[static_cast<std::size_t>(p)]->isVisible(), p == 3) << p;
-  EXPECT_TRUE(harness.gesturesBalanced());
+  CControl button(CRect(0, 0, 10, 10), ed, kGUIAbout);
+  button.setValue(1);
+  ed->valueChanged(&button);
+  EXPECT_FALSE(ed->setupOpen);
+  EXPECT_FALSE(ed->isCacheDirty(kGUISetup));
+  EXPECT_FALSE(ed->isCacheDirty(kGUISetupPage));
 }
 
 }  // namespace
