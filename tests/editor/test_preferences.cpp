@@ -18,6 +18,7 @@
 #include "support/EditorHarness.h"
 #include "ui/editor/PlugEd.h"
 #include "ui/editor/Preferences.h"
+#include "ui/editor/SetupWindow.h"
 #include "ui/framework/ResourceCache.h"
 
 using namespace VSTGUI;
@@ -396,6 +397,136 @@ TEST(PrefsSaveEditor, ANewInstanceStartsFromTheSavedBankWithoutTheWizard) {
   ASSERT_TRUE(std::filesystem::exists(harness.defaultBankPath()));
   HarnessEffect& second = harness.addEffect(2);
   EXPECT_FLOAT_EQ(second.getParameter(kGain), 0.3125f);
+  ASSERT_NE(harness.plugEd(1), nullptr);
+  EXPECT_FALSE(harness.plugEd(1)->wizardOpen);
+}
+
+// ---- on the embedded layout ----------------------------------------------------------------------------
+
+template <class View>
+void collect(CView* view, std::vector<View*>& out) {
+  if (auto* v = dynamic_cast<View*>(view)) out.push_back(v);
+  if (auto* container = dynamic_cast<CViewContainer*>(view))
+    for (CCView* n = container->getFirstChildNode(); n != nullptr; n = n->next) collect(n->view, out);
+}
+
+template <class View>
+View* findView(CFrame& frame) {
+  std::vector<View*> views;
+  collect(&frame, views);
+  return views.size() == 1 ? views[0] : nullptr;
+}
+
+CPoint inFrame(const CView* view, CCoord dx, CCoord dy) {
+  CPoint p(view->getViewSize().left + dx, view->getViewSize().top + dy);
+  return view->localToFrame(p);
+}
+
+// The frame y offset of a setting's row within the page.
+CCoord rowTop(const Preferences& page, const char* name) {
+  GlobalSettings& settings = globalSettings();
+  for (std::size_t r = 0; r < page.getRowSettings().size(); ++r)
+    if (std::string(settings.nameAt(page.getRowSettings()[r])) == name) return page.getRowPositions()[r];
+  ADD_FAILURE() << "no row " << name;
+  return 0;
+}
+
+class PrefsEditor : public ::testing::Test {
+ protected:
+  // Opens effect `index`'s editor on the global preferences page: the about button opens the setup
+  // window, then a click on the list's "Global Prefs" row.
+  Preferences* openOnThePage(std::size_t index) {
+    if (!harness.open(index)) return nullptr;
+    PlugEd* ed = harness.plugEd(index);
+    harness.pump(100);
+    CControl about(CRect(0, 0, 10, 10), ed, kGUIAbout);
+    about.setValue(1);
+    ed->valueChanged(&about);
+    harness.pump(100);
+    SetupWindow* list = findView<SetupWindow>(harness.frame());
+    if (list == nullptr) return nullptr;
+    const CPoint row = inFrame(list, 60, 25 * 4 + 12);
+    harness.kit().click(row.h, row.v);
+    harness.pump(100);
+    return findView<Preferences>(harness.frame());
+  }
+  void clickChoice(Preferences& page, const char* name, int choice) {
+    const CPoint at = inFrame(&page, 150 + 70 * choice + 20, rowTop(page, name) + 11);
+    harness.kit().click(at.h, at.v);
+  }
+  uint32_t boxPixel(Preferences& page, const char* name, int choice) {
+    const CPoint at = inFrame(&page, 150 + 70 * choice + 3, rowTop(page, name) + 4);
+    return harness.kit().pixel(at.h, at.v);
+  }
+
+  EditorHarness harness{EditorHarness::plugEditorOptions()};
+};
+
+TEST_F(PrefsEditor, TheLayoutsPageIsTheFactorysAndShowsOnItsRow) {
+  harness.addEffect(2);
+  Preferences* page = openOnThePage(0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->getViewSize().height(), 345);
+  EXPECT_EQ(page->getTag(), kGUIPrefsChange);
+  EXPECT_EQ(page->getListener(), harness.plugEd());
+  EXPECT_EQ(page->getContentHeight(), 290);
+  EXPECT_TRUE(page->isVisible());
+  harness.kit().writePng("preferences/embedded.png");
+  // The content fits: the thumb fills the track.
+  const CPoint track = inFrame(page, page->getViewSize().width() - 6, 4);
+  EXPECT_EQ(harness.kit().pixel(track.h, track.v), opaque(0x5785A6));
+  const CPoint end = inFrame(page, page->getViewSize().width() - 6, 340);
+  EXPECT_EQ(harness.kit().pixel(end.h, end.v), opaque(0x5785A6));
+}
+
+TEST_F(PrefsEditor, AChoiceReachesTheSettingsStore) {
+  harness.addEffect(2);
+  Preferences* page = openOnThePage(0);
+  ASSERT_NE(page, nullptr);
+  globalSettings().set("Solo Mode", 0);
+  clickChoice(*page, "Solo Mode", 1);
+  EXPECT_EQ(globalSettings().get("Solo Mode"), 1);
+  char stored[kGlobalsValueSize] = {};
+  ASSERT_TRUE(readRegistryValue(kGlobalSettingsKey, "globals", stored, sizeof stored));
+  EXPECT_NE(std::string(stored).find("\"Solo Mode\":1"), std::string::npos) << stored;
+  EXPECT_TRUE(harness.gesturesBalanced());
+}
+
+TEST_F(PrefsEditor, AnotherInstancesPageShowsTheChoiceAtItsNextRedraw) {
+  harness.addEffect(2);
+  harness.addEffect(2);
+  globalSettings().set("MIDI Disabled", 0);
+  Preferences* other = openOnThePage(1);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(boxPixel(*other, "MIDI Disabled", 0), opaque(0xFFFFFF));
+  Preferences* page = openOnThePage(0);
+  ASSERT_NE(page, nullptr);
+  clickChoice(*page, "MIDI Disabled", 1);
+  harness.pump(100);
+  EXPECT_EQ(boxPixel(*page, "MIDI Disabled", 1), opaque(0xFFFFFF));
+  harness.drive(1);
+  other->invalid();
+  harness.pump(100);
+  EXPECT_EQ(boxPixel(*other, "MIDI Disabled", 1), opaque(0xFFFFFF));
+  EXPECT_NE(boxPixel(*other, "MIDI Disabled", 0), opaque(0xFFFFFF));
+}
+
+TEST(PrefsEditorFirstRun, SaveOnTheLayoutsPageThenANewInstanceStartsFromThatBankWithoutTheWizard) {
+  EditorHarness harness{EditorHarness::plugEditorOptions(true)};
+  HarnessEffect& first = harness.addEffect(2);
+  ASSERT_TRUE(harness.open(0));
+  EXPECT_TRUE(harness.plugEd(0)->wizardOpen);
+  harness.pump(100);
+  first.setParameterAutomated(kGain, 0.1875f);
+  // The editor shows the wizard; the page waits behind it, and takes the click all the same.
+  Preferences* page = findView<Preferences>(harness.frame());
+  ASSERT_NE(page, nullptr);
+  CPoint save(page->getViewSize().left + 200, page->getViewSize().bottom - 20);
+  EXPECT_EQ(page->onMouseDown(save, kLButton), kMouseEventHandled);
+  EXPECT_TRUE(page->isSaved());
+  ASSERT_TRUE(std::filesystem::exists(harness.defaultBankPath()));
+  HarnessEffect& second = harness.addEffect(2);
+  EXPECT_FLOAT_EQ(second.getParameter(kGain), 0.1875f);
   ASSERT_NE(harness.plugEd(1), nullptr);
   EXPECT_FALSE(harness.plugEd(1)->wizardOpen);
 }
