@@ -159,13 +159,22 @@ uint32_t blendOver(CColor c, int32_t alpha) {
   return ::testing::AssertionSuccess();
 }
 
-TEST(SetupWindowPixels, TheSelectedRowIsLeftClearAndTheOthersAreTintedAcross) {
-  KitHarness kit(200, 400);
-  kit.frame().setBackgroundColor(kPanel);
-  SetupWindow* list = kit.add(makeList(kit.listener()));
-  list->selectPage(2);
-  kit.frame().invalid();
-  kit.pump();
+// The list drawn over a plain panel with one row selected.
+class SetupWindowPixels : public ::testing::Test {
+ protected:
+  void drawWith(int32_t selected) {
+    kit.frame().setBackgroundColor(kPanel);
+    list = kit.add(makeList(kit.listener()));
+    list->selectPage(selected);
+    kit.frame().invalid();
+    kit.pump();
+  }
+  KitHarness kit{200, 400};
+  SetupWindow* list = nullptr;
+};
+
+TEST_F(SetupWindowPixels, TheSelectedRowIsLeftClearAndTheOthersAreTintedAcross) {
+  drawWith(2);
   kit.writePng("setup-window/rows.png");
   const uint32_t panel = testsupport::opaque(0x283C50);
   const uint32_t tint = blendOver({135, 167, 191, 255}, 127);
@@ -203,13 +212,8 @@ TEST(SetupWindowPixels, TheSelectedRowIsLeftClearAndTheOthersAreTintedAcross) {
   EXPECT_EQ(whiteInk(kTop + 151, kTop + kHeight - 25), 0);
 }
 
-TEST(SetupWindowPixels, ChoosingAnotherRowMovesTheClearBand) {
-  KitHarness kit(200, 400);
-  kit.frame().setBackgroundColor(kPanel);
-  SetupWindow* list = kit.add(makeList(kit.listener()));
-  list->selectPage(0);
-  kit.frame().invalid();
-  kit.pump();
+TEST_F(SetupWindowPixels, ChoosingAnotherRowMovesTheClearBand) {
+  drawWith(0);
   const uint32_t panel = testsupport::opaque(0x283C50);
   const CCoord row0 = kTop + 25 + 23, row3 = kTop + 100 + 23;
   EXPECT_EQ(kit.pixel(kLeft + 5, row0), panel);
