@@ -92,6 +92,12 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   virtual void wizardCompleted(VSTGUI::CControl* control);
   // The normalised value a control of the parameter resets to.
   float getParameterDefault(int32_t index) override;
+  // The parameter the host is told for a mouse-down: the control's tag, or the band parameter under the
+  // point of a graph (frame coordinates).
+  void getTagAt(int32_t x, int32_t y, int32_t& tag) override;
+  // Typed text of a value field: the instance name, a channel level in dB, a note name, or a number with
+  // "k" for thousands (PlugEdText.cpp).
+  void setParameterText(int32_t index, const char* text, bool asNote = false) override;
 
   // The effect's hooks.
   void writeState(JSONValue* root, bool isPreset) override;
@@ -202,6 +208,9 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   void rebuildStrips();
   void rebuildMeters();
   void refreshMeters();
+  // kGUIABMenuAlt: to the slot the A/B toggle mode picks. kGUIAnalyserUpdated: the graph's sources noted.
+  void toggleAB();
+  void analyserUpdated();
 
  private:
   static constexpr int32_t kFlagWords = (kCacheSize + 31) / 32;
