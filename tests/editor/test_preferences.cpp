@@ -492,6 +492,20 @@ TEST_F(PrefsEditor, AChoiceReachesTheSettingsStore) {
   EXPECT_TRUE(harness.gesturesBalanced());
 }
 
+TEST_F(PrefsEditor, TheABToggleChoiceReachesTheEditorThroughTheEffect) {
+  harness.addEffect(2);
+  Preferences* page = openOnThePage(0);
+  ASSERT_NE(page, nullptr);
+  PlugEd* ed = harness.plugEd();
+  const struct { int choice; } table[] = {{2}, {0}, {1}};
+  for (const auto& c : table) {
+    clickChoice(*page, "A/B Toggle", c.choice);
+    EXPECT_EQ(globalSettings().get("A/B Toggle"), c.choice);
+    EXPECT_EQ(ed->abToggleMode, c.choice);
+  }
+  EXPECT_TRUE(harness.gesturesBalanced());
+}
+
 TEST_F(PrefsEditor, AnotherInstancesPageShowsTheChoiceAtItsNextRedraw) {
   harness.addEffect(2);
   harness.addEffect(2);

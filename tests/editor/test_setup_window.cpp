@@ -286,7 +286,8 @@ class SetupWindowEditor : public ::testing::Test {
 
 TEST_F(SetupWindowEditor, TheLayoutsListIsTheFactorysSetupWindow) {
   EXPECT_EQ(list->getViewSize().width(), 150);
-  EXPECT_EQ(list->getViewSize().height(), 346);
+  // The layout engine stretches the list with the pages beside it to the editor's height.
+  EXPECT_EQ(list->getViewSize().height(), pages[3]->getViewSize().height());
   EXPECT_EQ(list->getTag(), kGUISetupPage);
   EXPECT_EQ(list->getListener(), ed);
   EXPECT_FALSE(ed->setupOpen);
@@ -340,7 +341,7 @@ TEST_F(SetupWindowEditor, TheWizardEntrySendsTheWizardTagAndKeepsThePage) {
   } spy;
   spy.inner = ed, spy.tag = &seen, spy.value = &seenValue;
   list->setListener(&spy);
-  const CPoint at = inFrame(list, 60, 330);
+  const CPoint at = inFrame(list, 60, list->getViewSize().height() - 10);
   harness.kit().click(at.h, at.v);
   list->setListener(ed);
   EXPECT_EQ(seen, kGUIWizardOpen);
