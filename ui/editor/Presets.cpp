@@ -1,14 +1,15 @@
 #include "ui/editor/Presets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "core/DefaultBank.h"
 #include "core/PlugBase.h"
-#include "core/PlugBaseJSON.h"
 #include "core/StateChunk.h"
 #include "core/TagEnumeration.h"
 #include "platform/gui/COptionMenu.h"
@@ -46,21 +47,147 @@ std::vector<std::string> listFolder(const std::string& folder) {
   return names;
 }
 
-// A bank file as an object of its presets, and with `withMenu` a submenu of their names.
-PresetScanEntry scanBank(const std::string& path, std::string name, bool withMenu, CControlListener* listener) {
-  PresetScanEntry entry;
-  entry.isFolder = true;
-  entry.name = std::move(name);
-  entry.node.reset(newListObject());
-  if (!entry.node) return entry;
-  if (withMenu) entry.submenu = newSubmenu(listener, entry.node.get());
-  JSONTree root = readPresetFile(path);
-  if (!root) return entry;
-  for (PresetScanEntry& item : takeBankItems(root.get(), false)) {
-    if (entry.submenu != nullptr) entry.submenu->addEntry(item.name.c_str());
-    jsonAddMember(entry.node.get(), item.name.c_str(), item.node.release());
+// The file and text buffers of one scan, reused from file to file: a scan reads hundreds of them.
+struct ScanBuffers {
+  std::vector<char> bytes;
+  std::vector<char> text;
+};
+
+JSONTree parseBytes(const std::vector<char>& bytes, std::vector<char>& text) {
+  if (bytes.empty()) return nullptr;
+  const char* data = bytes.data();
+  std::size_t length = bytes.size();
+  if (isCompressedChunk(data, length)) {
+    // A "ZIP " file that does not inflate is refused here; its bytes are no text.
+    if (!inflateChunkData(data, length, text)) return nullptr;
+    data = text.data();
+    length = text.size();
   }
-  return entry;
+  JSONTree tree(jsonParse(data, length));
+  if (jsonKind(tree.get()) != kJSONObject) return nullptr;
+  return tree;
+}
+
+JSONTree readFile(const std::string& path, ScanBuffers& buffers) {
+  if (!readWholeFile(path, kMaxBankFileSize, buffers.bytes)) return nullptr;
+  return parseBytes(buffers.bytes, buffers.text);
+}
+
+enum class ListedKind { kFolder, kPreset, kBank };
+
+// An entry of a folder as listed, before anything is read: the scan lists the whole folder tree first,
+// reads its files (on several threads when there are many), and then builds the tree and the menus.
+struct ListedEntry {
+  ListedKind kind;
+  std::string name;  // display name
+  std::string path;
+  std::vector<ListedEntry> children;  // a folder's entries
+  JSONTree parsed;                    // a file's tree once read; null when it could not be
+};
+
+std::vector<ListedEntry> listEntries(const std::string& folder, int depth) {
+  std::vector<ListedEntry> listed;
+  for (const std::string& fileName : listFolder(folder)) {
+    if (fileName.empty() || fileName[0] == '.') continue;
+    const std::string path = folder + "/" + fileName;
+    const std::size_t dot = fileName.rfind('.');
+    std::string name = fileName.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+
+    std::error_code error;
+    const std::filesystem::file_status own = std::filesystem::symlink_status(path, error);
+    if (error) continue;
+    const bool isLink = std::filesystem::is_symlink(own);
+    const std::filesystem::file_status target = isLink ? std::filesystem::status(path, error) : own;
+    if (error) continue;
+
+    if (std::filesystem::is_directory(target)) {
+      // A link to a folder could lead back up the tree; a real folder this deep is no preset library.
+      if (isLink || depth + 1 > kMaxPresetScanDepth) continue;
+      listed.push_back({ListedKind::kFolder, std::move(name), path, listEntries(path, depth + 1), nullptr});
+    } else if (std::filesystem::is_regular_file(target) && (extension == "hvp" || extension == "hvk")) {
+      listed.push_back(
+          {extension == "hvp" ? ListedKind::kPreset : ListedKind::kBank, std::move(name), path, {}, nullptr});
+    }
+  }
+  return listed;
+}
+
+void collectFiles(std::vector<ListedEntry>& listed, std::vector<ListedEntry*>& files) {
+  for (ListedEntry& entry : listed) {
+    if (entry.kind == ListedKind::kFolder)
+      collectFiles(entry.children, files);
+    else
+      files.push_back(&entry);
+  }
+}
+
+// Files a reading thread is worth starting for; at most this many threads read.
+constexpr std::size_t kFilesPerReader = 32;
+constexpr unsigned kMaxReaders = 4;
+
+void readFiles(const std::vector<ListedEntry*>& files) {
+  std::atomic<std::size_t> next{0};
+  auto read = [&files, &next] {
+    ScanBuffers buffers;
+    for (std::size_t i = next.fetch_add(1); i < files.size(); i = next.fetch_add(1))
+      files[i]->parsed = readFile(files[i]->path, buffers);
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t helpers = std::min<std::size_t>({cores, kMaxReaders, files.size() / kFilesPerReader + 1}) - 1;
+  std::vector<std::thread> readers;
+  for (std::size_t t = 0; t < helpers; ++t) {
+    try {
+      readers.emplace_back(read);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: this one reads the rest
+    }
+  }
+  read();
+  for (std::thread& reader : readers) reader.join();
+}
+
+// The tree's part (and the menu's) of one listed folder: step 2 onwards of the scan.
+void buildEntries(std::vector<ListedEntry>& listed, JSONValue* tree, COptionMenu* menu,
+                  CControlListener* listener) {
+  std::vector<PresetScanEntry> entries;
+  for (ListedEntry& item : listed) {
+    PresetScanEntry entry;
+    entry.name = std::move(item.name);
+    if (item.kind == ListedKind::kPreset) {
+      entry.node = item.parsed ? std::move(item.parsed) : JSONTree(newEmptyNode());
+    } else {
+      entry.isFolder = true;
+      entry.node.reset(newListObject());
+      if (entry.node && menu != nullptr) entry.submenu = newSubmenu(listener, entry.node.get());
+      if (item.kind == ListedKind::kFolder) {
+        buildEntries(item.children, entry.node.get(), entry.submenu, listener);
+      } else if (item.parsed && entry.node) {
+        for (PresetScanEntry& preset : takeBankItems(item.parsed.get(), false)) {
+          if (entry.submenu != nullptr) entry.submenu->addEntry(preset.name.c_str());
+          jsonAddMember(entry.node.get(), preset.name.c_str(), preset.node.release());
+        }
+        item.parsed.reset();
+      }
+    }
+    if (!entry.node) {
+      if (entry.submenu != nullptr) entry.submenu->forget();
+      continue;
+    }
+    entries.push_back(std::move(entry));
+  }
+
+  std::stable_sort(entries.begin(), entries.end(), comparePresetEntries);
+  for (PresetScanEntry& entry : entries) {
+    if (entry.submenu != nullptr) {
+      menu->addEntry(entry.submenu, entry.name.c_str());
+      entry.submenu->forget();
+      entry.submenu = nullptr;
+    } else if (menu != nullptr) {
+      menu->addEntry(entry.name.c_str());
+    }
+    jsonAddMember(tree, entry.name.c_str(), entry.node.release());
+  }
 }
 
 }  // namespace
@@ -81,22 +208,13 @@ bool comparePresetEntries(const PresetScanEntry& a, const PresetScanEntry& b) {
 }
 
 JSONTree parsePresetBytes(const std::vector<char>& bytes) {
-  if (bytes.empty()) return nullptr;
-  const char* text = bytes.data();
-  std::vector<char> inflated;
-  const std::int32_t length =
-      PlugBaseJSON::inflateChunk(text, static_cast<std::int32_t>(bytes.size()), inflated);
-  // A "ZIP " file that does not inflate is refused here; its bytes are no text.
-  if (isCompressedChunk(bytes.data(), bytes.size()) && inflated.empty()) return nullptr;
-  JSONTree tree(jsonParse(text, static_cast<std::size_t>(length)));
-  if (jsonKind(tree.get()) != kJSONObject) return nullptr;
-  return tree;
+  std::vector<char> text;
+  return parseBytes(bytes, text);
 }
 
 JSONTree readPresetFile(const std::string& path) {
-  std::vector<char> bytes;
-  if (!readWholeFile(path, kMaxBankFileSize, bytes)) return nullptr;
-  return parsePresetBytes(bytes);
+  ScanBuffers buffers;
+  return readFile(path, buffers);
 }
 
 bool isLoadablePreset(const JSONValue* node) {
@@ -128,55 +246,11 @@ std::vector<PresetScanEntry> takeBankItems(JSONValue* root, bool leaveOutDashes)
 void scanPresetDirectory(JSONValue* tree, COptionMenu* menu, CControlListener* listener,
                          const std::string& folder, int depth) {
   if (tree == nullptr || folder.empty()) return;
-  std::vector<PresetScanEntry> entries;
-  for (const std::string& fileName : listFolder(folder)) {
-    if (fileName.empty() || fileName[0] == '.') continue;
-    const std::string path = folder + "/" + fileName;
-    const std::size_t dot = fileName.rfind('.');
-    std::string name = fileName.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
-
-    std::error_code error;
-    const std::filesystem::file_status own = std::filesystem::symlink_status(path, error);
-    if (error) continue;
-    const bool isLink = std::filesystem::is_symlink(own);
-    const std::filesystem::file_status target = isLink ? std::filesystem::status(path, error) : own;
-    if (error) continue;
-
-    if (std::filesystem::is_directory(target)) {
-      // A link to a folder could lead back up the tree; a real folder this deep is no preset library.
-      if (isLink || depth + 1 > kMaxPresetScanDepth) continue;
-      PresetScanEntry entry;
-      entry.isFolder = true;
-      entry.name = std::move(name);
-      entry.node.reset(newListObject());
-      if (!entry.node) continue;
-      if (menu != nullptr) entry.submenu = newSubmenu(listener, entry.node.get());
-      scanPresetDirectory(entry.node.get(), entry.submenu, listener, path, depth + 1);
-      entries.push_back(std::move(entry));
-    } else if (std::filesystem::is_regular_file(target) && extension == "hvp") {
-      PresetScanEntry entry;
-      entry.name = std::move(name);
-      entry.node = readPresetFile(path);
-      if (!entry.node) entry.node.reset(newEmptyNode());
-      if (entry.node) entries.push_back(std::move(entry));
-    } else if (std::filesystem::is_regular_file(target) && extension == "hvk") {
-      PresetScanEntry entry = scanBank(path, std::move(name), menu != nullptr, listener);
-      if (entry.node) entries.push_back(std::move(entry));
-    }
-  }
-
-  std::stable_sort(entries.begin(), entries.end(), comparePresetEntries);
-  for (PresetScanEntry& entry : entries) {
-    if (entry.submenu != nullptr) {
-      menu->addEntry(entry.submenu, entry.name.c_str());
-      entry.submenu->forget();
-      entry.submenu = nullptr;
-    } else if (menu != nullptr) {
-      menu->addEntry(entry.name.c_str());
-    }
-    jsonAddMember(tree, entry.name.c_str(), entry.node.release());
-  }
+  std::vector<ListedEntry> listed = listEntries(folder, depth);
+  std::vector<ListedEntry*> files;
+  collectFiles(listed, files);
+  readFiles(files);
+  buildEntries(listed, tree, menu, listener);
 }
 
 PresetMenuMap::Item PresetMenuMap::item(std::int32_t entry) const {
