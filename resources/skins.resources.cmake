@@ -30,8 +30,8 @@ halvorstine_generated_resource(txt FUTURAB-LICENSE ${futurab_licence} halvorstin
 
 # Every skin the generator draws (tools/skins/README.md says what each one is).
 set(HALVORSTINE_SKIN_NUMBERS
-    101 102 212 300 301 302 303 304 305 306 307 308 309 310 401 402 600 601 602 603 604 605 606 607 608 610 611
-    612 613 614 700 800 900 901 902 903)
+    101 102 212 300 301 302 303 304 305 306 307 308 309 310 311 320 321 323 324 325 326 327 330 331 332 333 334
+    335 401 402 600 601 602 603 604 605 606 607 608 610 611 612 613 614 700 800 900 901 902 903)
 set(skins_dir ${CMAKE_BINARY_DIR}/generated/skins)
 set(skins_files "")
 foreach(number ${HALVORSTINE_SKIN_NUMBERS})

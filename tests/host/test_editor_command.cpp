@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GenericGridPixels.h"
+#include "support/EditorHarness.h"
 #include "support/KitHarness.h"
 #include "support/TestSupport.h"
 #include "ui/framework/BitmapFont.h"
@@ -98,46 +99,38 @@ TEST(EditorCommand, RefusesWithOneLineAndWritesNothing) {
   }
 }
 
-TEST(EditorCommand, DrawsTheGenericEditorThroughTheGuiProcedure) {
+TEST(EditorCommand, DrawsTheEditorThroughTheGuiProcedure) {
   testsupport::TempDir temp;
   const fs::path out = temp.path() / "editor.png";
-  const auto r =
-      runProgram(HALVORSTINE_HOST_PROGRAM, {"editor", "--png", out.string(), "--setn", "kScale=0.5"},
-                 temp.path(), "HALVORSTINE_PLUGIN=" HALVORSTINE_PLUGIN_PATH);
+  const auto r = runProgram(HALVORSTINE_HOST_PROGRAM, {"editor", "--png", out.string()}, temp.path(),
+                            "HALVORSTINE_PLUGIN=" HALVORSTINE_PLUGIN_PATH);
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("(760 x 472) to " + out.string()), std::string::npos) << r.out;
   EXPECT_EQ(entries(temp.path()), std::set<std::string>{"editor.png"}) << "no temporary file is left";
   const Picture picture = decodeIndependently(out, temp.path());
-  ASSERT_EQ(picture.width, 760);
-  ASSERT_EQ(picture.height, 472);
+  ASSERT_GT(picture.width, 0);
 
-  // Each name is centred in its rectangle by the glyph widths the strip itself gives: the ink starts at
-  // (width - advance) / 2 and ends where the last glyph does (the advance ends in one spacing).
-  const BitmapFont font(getBitmap(101));
-  ASSERT_GT(font.getGlyphCount(), 0);
-  const std::pair<int, const char*> names[] = {{0, "Bypass"}, {1, "Gain"}, {2, "Scale"},
-                                               {3, "Shift"},  {4, "Mode"}, {6, "AB"}};
-  for (const auto& [index, name] : names) {
-    SCOPED_TRACE(name);
-    const VSTGUI::CRect rect = gridpixels::nameRect(index);
-    const int advance = font.getStringWidth(name);
-    const int start = rect.left + (rect.width() - advance) / 2;
-    int first = -1, last = -1;
-    for (int x = rect.left - 5; x < rect.right + 5; ++x)
-      for (int y = rect.top; y < rect.bottom; ++y)
-        if (picture.lit(x, y)) {
-          if (first < 0) first = x;
-          last = x;
-        }
-    EXPECT_EQ(first, start);
-    EXPECT_EQ(last, start + advance - font.getSpacing() - 1);
-  }
-
-  // The gain's default and the scale as set are both 0.5: their dials point straight up, the ring open
-  // at the bottom. The scale's default (0.75) would not.
-  EXPECT_EQ(gridpixels::straightUpProblem(picture, 1), "");
-  EXPECT_EQ(gridpixels::straightUpProblem(picture, 2), "");
-  EXPECT_NE(gridpixels::straightUpProblem(picture, 7), "") << "a dial at another value";
+  // The same editor opened in-process on a stereo effect at the host's rate draws the same picture.
+  testsupport::EditorHarness harness(testsupport::EditorHarness::plugEditorOptions());
+  harness.addEffect(2).setSampleRate(48000);
+  ASSERT_TRUE(harness.open());
+  harness.pump(500);
+  harness.kit().pump();
+  const VSTGUI::CRect bounds = harness.frame().getViewSize();
+  ASSERT_EQ(picture.width, bounds.width());
+  ASSERT_EQ(picture.height, bounds.height());
+  EXPECT_NE(r.out.find("(" + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                       ") to " + out.string()),
+            std::string::npos)
+      << r.out;
+  std::vector<uint32_t> expected = harness.kit().pixels(bounds);
+  for (uint32_t& p : expected) p &= 0xFFFFFF;
+  size_t differing = 0, first = 0;
+  for (size_t i = 0; i < expected.size(); ++i)
+    if (expected[i] != picture.pixels[i] && differing++ == 0) first = i;
+  EXPECT_EQ(differing, 0u) << "first at (" << first % picture.width << ", " << first / picture.width
+                           << "): " << std::hex << picture.pixels[first] << " drawn, " << expected[first]
+                           << " in-process";
+  harness.close();
 }
 
 // Under a private X server the window shows what the PNG holds, and closing the window ends the command.
@@ -148,16 +141,16 @@ TEST(EditorCommand, TheWindowShowsThePicture) {
   testsupport::TempDir temp;
   const fs::path png = temp.path() / "editor.png";
   const std::string plugin = "HALVORSTINE_PLUGIN=" HALVORSTINE_PLUGIN_PATH;
-  ASSERT_EQ(runProgram(HALVORSTINE_HOST_PROGRAM, {"editor", "--png", png.string(), "--setn", "kScale=0.5"},
+  ASSERT_EQ(runProgram(HALVORSTINE_HOST_PROGRAM, {"editor", "--png", png.string(), "--setn", "kBypass=1"},
                        temp.path(), plugin)
                 .code,
             0);
   const Picture expected = decodeIndependently(png, temp.path());
-  ASSERT_EQ(expected.width, 760);
+  ASSERT_GT(expected.width, 0);
 
   const std::string command = "env DISPLAY=" + server.display() + " " + plugin +
                               " '" HALVORSTINE_HOST_PROGRAM
-                              "' editor --window --frames 3000 --setn kScale=0.5 2>&1";
+                              "' editor --window --frames 3000 --setn kBypass=1 2>&1";
   FILE* host = popen(command.c_str(), "r");
   ASSERT_NE(host, nullptr);
   char line[256] = {};

@@ -1,7 +1,8 @@
-// The plug-in library's editor as a host sees it: the GUI procedure opens the interim editor (the
-// generic grid), and automation that a host thread delivers reaches its controls at the next timer call.
+// The plug-in library's editor as a host sees it: the GUI procedure opens the equaliser's editor on its
+// layout, and automation that a host thread delivers reaches its controls at the editor's next refresh.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,17 +28,23 @@ struct Presented {
   }
 };
 
-TEST(GuiLibrary, TheGuiProcedureOpensTheGenericEditorAndAutomationReachesIt) {
+// The bypass switch of the top bar: its image row tells the value shown.
+const VSTGUI::CRect kBypassSwitch(634, 3, 668, 22);
+
+bool sameRegion(const gridpixels::Picture& a, const gridpixels::Picture& b, const VSTGUI::CRect& r) {
+  for (int y = int(r.top); y < int(r.bottom); ++y)
+    for (int x = int(r.left); x < int(r.right); ++x)
+      if (a.at(x, y) != b.at(x, y)) return false;
+  return true;
+}
+
+TEST(GuiLibrary, TheGuiProcedureOpensTheEqualisersEditorAndAutomationReachesIt) {
   std::string error;
   auto library = aaxhost::Library::load(HALVORSTINE_PLUGIN_PATH, &error);
   ASSERT_TRUE(library) << error;
   auto instance = aaxhost::Instance::create(library, kEffectID, AAX_StemFormat_Stereo, 48000, &error);
   ASSERT_TRUE(instance) << error;
   ASSERT_EQ(instance->createEditor(), AAX_SUCCESS);
-  AAX_Size size;
-  ASSERT_EQ(instance->editor()->GetViewSize(&size), AAX_SUCCESS);
-  EXPECT_EQ(size.width, 760);
-  EXPECT_EQ(size.height, 472);
 
   Presented presented;
   VSTGUI::PlatformParent parent;
@@ -49,22 +56,29 @@ TEST(GuiLibrary, TheGuiProcedureOpensTheGenericEditorAndAutomationReachesIt) {
   EXPECT_EQ(presented.count, 0) << "nothing is shown before the host's timer";
   ASSERT_EQ(instance->editorIdle(), AAX_SUCCESS);
   ASSERT_EQ(presented.count, 1);
-  ASSERT_EQ(presented.last.width, 760);
-  EXPECT_TRUE(gridpixels::anyLit(presented.last, gridpixels::nameRect(kScale)))
-      << "the scale's name is drawn";
-  EXPECT_NE(gridpixels::straightUpProblem(presented.last, kScale), "") << "the scale starts at 0.75";
+  AAX_Size size;
+  ASSERT_EQ(instance->editor()->GetViewSize(&size), AAX_SUCCESS);
+  EXPECT_EQ(presented.last.width, int(size.width));
+  EXPECT_EQ(presented.last.height, int(size.height));
+  // The layout's top bar: its tile's first row (a light line) runs across, the bar ends in a dark row.
+  const uint32_t topRow = presented.last.at(300, 0), foot = presented.last.at(300, 24);
+  EXPECT_GT(topRow & 0xFF, foot & 0xFF) << std::hex << topRow << " over " << foot;
+  const gridpixels::Picture before = presented.last;
 
-  // A host thread delivers automation: the editor only notes it; the next timer call shows it.
+  // A host thread delivers automation: the editor only notes it; the next refresh shows it.
   AAX_CString id;
-  ASSERT_EQ(instance->parameters().GetParameterIDFromIndex(kScale, &id), AAX_SUCCESS);
+  ASSERT_EQ(instance->parameters().GetParameterIDFromIndex(kBypass, &id), AAX_SUCCESS);
   std::thread host([&] {
-    instance->parameters().UpdateParameterNormalizedValue(id.Get(), 0.5, AAX_EUpdateSource::Parameter);
+    instance->parameters().UpdateParameterNormalizedValue(id.Get(), 1.0, AAX_EUpdateSource::Parameter);
   });
   host.join();
-  EXPECT_EQ(presented.count, 1);
-  ASSERT_EQ(instance->editorIdle(), AAX_SUCCESS);
-  EXPECT_EQ(presented.count, 2);
-  EXPECT_EQ(gridpixels::straightUpProblem(presented.last, kScale), "");
+  EXPECT_TRUE(sameRegion(before, presented.last, kBypassSwitch)) << "nothing drawn before the timer";
+  // The editor refreshes its controls at its refresh rate (30 per second by default).
+  for (int i = 0; i < 20 && sameRegion(before, presented.last, kBypassSwitch); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(instance->editorIdle(), AAX_SUCCESS);
+  }
+  EXPECT_FALSE(sameRegion(before, presented.last, kBypassSwitch)) << "the bypass switch shows it";
 
   instance->destroyEditor();
   instance.reset();

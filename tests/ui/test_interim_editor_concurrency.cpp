@@ -11,7 +11,7 @@
 #include "core/Parameters.h"
 #include "platform/vst/AudioEffectX.h"
 #include "support/TestSupport.h"
-#include "ui/editor/InterimEditor.h"
+#include "InterimEditor.h"
 
 namespace {
 

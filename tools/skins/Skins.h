@@ -21,6 +21,7 @@ void addBandSkins(std::vector<Skin>& list);
 void addMeterSkins(std::vector<Skin>& list);
 void addWizardSkins(std::vector<Skin>& list);
 void addTopBarSkins(std::vector<Skin>& list);
+void addLayoutSkins(std::vector<Skin>& list);
 
 std::vector<Skin> allSkins();
 

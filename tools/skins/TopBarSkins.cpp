@@ -125,6 +125,34 @@ void addTopBarSkins(std::vector<Skin>& list) {
     font.draw(img, "FLAT", 6.5f, cx, std::round(cy + 3.25f), c, 0, 0.7f);
   });
   key(309, 22, [](Image& img, const Font&, float cx, float cy, Colour c) { copyIcon(img, cx, cy, c); });
+  // 330: the preset box's opener, a wider command key with its word.
+  key(330, 56, [](Image& img, const Font& font, float cx, float cy, Colour c) {
+    font.draw(img, "PRESETS", 6.5f, cx, std::round(cy + 3.25f), c, 0, 0.7f);
+  });
+  // 311: the bypass switch (34 × 19 per image): a power sign, lit amber below while bypassed.
+  list.push_back({311, 34, 2 * kRow, true, [](Image& img, const Font&) {
+                    for (int state = 0; state < 2; ++state) {
+                      drawKey(img, state == 1 ? 1 : 0);
+                      const float cx = 17, cy = state * kRow + kRow * 0.5f - 0.5f + (state == 1 ? 0.8f : 0);
+                      const Colour c = state == 1 ? rgb(240, 170, 60) : glyphColour(0);
+                      arc(img, cx, cy + 0.5f, 5, 35, 325, 1.6f, c);
+                      line(img, cx, cy - 6, cx, cy, 1.6f, c);
+                    }
+                  }});
+  // 325-327: the preset load-mask switches (EQ, DSP, UI), two images: off above, lit below.
+  auto toggle = [&](int number, int width, const char* word) {
+    list.push_back({number, width, 2 * kRow, true, [word](Image& img, const Font& font) {
+                      for (int state = 0; state < 2; ++state) {
+                        drawKey(img, state);
+                        const float cy = state * kRow + kRow * 0.5f - 0.5f + (state == 1 ? 0.8f : 0);
+                        font.draw(img, word, 6.5f, img.width() * 0.5f, std::round(cy + 3.25f),
+                                  state == 1 ? kAccentLight : glyphColour(0), 0, 0.7f);
+                      }
+                    }});
+  };
+  toggle(325, 26, "EQ");
+  toggle(326, 30, "DSP");
+  toggle(327, 22, "UI");
   // 310: the clip lamp (34 × 19 per image): dark above, lit red below.
   list.push_back({310, 34, 2 * kRow, true, [](Image& img, const Font& font) {
                     for (int state = 0; state < 2; ++state) {

@@ -15,6 +15,7 @@ std::vector<Skin> allSkins() {
   addMeterSkins(list);
   addWizardSkins(list);
   addTopBarSkins(list);
+  addLayoutSkins(list);
   return list;
 }
 

@@ -167,11 +167,6 @@ void PlugEd::getParameterDisplay(int32_t index, char* text, bool asNote) {
   plug_.getParameterDisplayText(index, text, asNote);
 }
 
-CView* PlugEd::createView(const char*, const CRect&, CControlListener*, int32_t, CFrame*, const CPoint&,
-                          const CPoint&, char**) {
-  return nullptr;
-}
-
 namespace {
 
 // A stored integer within lo..hi, or nothing.

@@ -239,3 +239,5 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
 
 // The editor factory the effect asks at construction (the harness registers it).
 std::unique_ptr<AEffEditor> makePlugEditor(Plug& effect);
+// The layout element names PlugEd::createView knows, in the order it compares them.
+const std::vector<const char*>& viewFactoryNames();
