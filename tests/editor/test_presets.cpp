@@ -620,3 +620,49 @@ TEST_F(PresetFiles, SavedFilesAreChunksThatReadBack) {
   JSONTree bank = readPresetFile((folder / "Exported bank.hvk").string());
   EXPECT_EQ(jsonArraySize(jsonGetMember(bank.get(), "presets")), kNumPrograms);
 }
+
+// ---- the embedded layout's preset box -------------------------------------------------------------------
+
+TEST(EmbeddedPresetBox, ListsLoadsBrowsesAndSavesThroughItsOwnControls) {
+  EditorHarness harness(EditorHarness::plugEditorOptions());
+  const fs::path folder = harness.defaultBankPath().parent_path() / "Presets";
+  put(folder / "Solo.hvp", presetJson(nullptr, 0.25f));
+  Plug& effect = harness.addEffect(2);
+  for (int32_t p = 0; p < kNumPrograms; ++p) effect.setProgramNameIndexed(("P" + std::to_string(p)).c_str(), p);
+  ASSERT_TRUE(harness.open());
+  PlugEd& ed = *harness.plugEd();
+  // What the layout engine does at opening: find the menu and build it; then the box slides out.
+  auto* menu = dynamic_cast<CPresetMenu*>(harness.control(kGUIPresetMenu));
+  ASSERT_NE(menu, nullptr);
+  ed.presetMenu = menu;
+  ed.buildPresetMenu(menu);
+  ed.presetBoxTargetY = 25;
+  harness.pump(300);
+  auto clickOn = [&](CView* view) {
+    const CRect r = view->getFrameRect();
+    harness.kit().click(r.left + r.getWidth() / 2, r.top + r.getHeight() / 2);
+    harness.pump(50);
+  };
+
+  EXPECT_EQ(titles(menu).back(), "Solo");
+  harness.kit().scriptMenu({kNumPrograms + 1});
+  clickOn(menu);
+  EXPECT_FLOAT_EQ(effect.getParameter(kGain), 0.25f);
+  char name[kProgramNameSize] = {};
+  effect.getProgramName(name);
+  EXPECT_STREQ(name, "Solo");
+
+  clickOn(harness.control(kGUIPresetNext));
+  EXPECT_EQ(effect.getProgram(), 1);
+  clickOn(harness.control(kGUIPresetPrev));
+  EXPECT_EQ(effect.getProgram(), 0);
+
+  testsupport::TempDir files;
+  harness.kit().files().answer((files.path() / "Saved.hvp").string());
+  clickOn(harness.control(kGUISavePreset));
+  ASSERT_TRUE(fs::exists(files.path() / "Saved.hvp"));
+  effect.setParameter(kGain, 0.8f);
+  harness.kit().files().answer((files.path() / "Saved.hvp").string());
+  clickOn(harness.control(kGUILoadPreset));
+  EXPECT_FLOAT_EQ(effect.getParameter(kGain), 0.25f);
+}
