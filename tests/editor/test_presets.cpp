@@ -51,7 +51,8 @@ std::string zipped(const std::string& text) {
 
 // A preset object setting the output gain, with a "name" unless null.
 std::string presetJson(const char* name, float gain) {
-  std::string text = "{\"parameters\": {\"" + std::string(tagName(kGain)) + "\": " + std::to_string(gain) + "}";
+  std::string text =
+      "{\"parameters\": {\"" + std::string(tagName(kGain)) + "\": " + std::to_string(gain) + "}";
   if (name != nullptr) text += ", \"name\": \"" + std::string(name) + "\"";
   return text + "}";
 }
@@ -98,8 +99,8 @@ TEST(PresetOrder, PlainEntriesFirstThenTheLeadingNumberThenTheBytes) {
     bool before;
   };
   const Case cases[] = {
-      {"Zed", false, "Alpha", true, true},     // a plain entry before any folder or bank
-      {"Alpha", true, "Zed", false, false},    //
+      {"Zed", false, "Alpha", true, true},       // a plain entry before any folder or bank
+      {"Alpha", true, "Zed", false, false},      //
       {"2 Bass", false, "10 Air", false, true},  // numbers, not bytes
       {"Alpha", false, "2 Bass", false, true},   // no number reads as 0
       {"-3 Low", false, "Alpha", false, true},   // strtol takes the sign
@@ -232,7 +233,8 @@ TEST_F(PresetScan, LinksToFoldersAreNotFollowedAndDepthStopsAtSixteen) {
   EXPECT_EQ(memberNames(tree.get()), (Strings{"Linked", "Deep", "Loop", "Target"}));
   EXPECT_EQ(memberNames(member(tree.get(), "Loop")), Strings{"Inner"});
   int levels = 0;
-  for (const JSONValue* node = member(tree.get(), "Deep"); node != nullptr; node = member(node, "d")) ++levels;
+  for (const JSONValue* node = member(tree.get(), "Deep"); node != nullptr; node = member(node, "d"))
+    ++levels;
   EXPECT_EQ(levels, kMaxPresetScanDepth);
 }
 
@@ -266,9 +268,8 @@ class PresetBox : public ::testing::Test {
     if (index >= harness.effectCount()) harness.addEffect(2);
     ASSERT_TRUE(harness.open(index));
     PlugEd* ed = harness.plugEd(index);
-    menu = harness.addView(new CPresetMenu(CRect(300, 10, 420, 26), ed, kGUIPresetMenu, nullptr, nullptr,
-                                           nullptr),
-                           index);
+    menu = harness.addView(
+        new CPresetMenu(CRect(300, 10, 420, 26), ed, kGUIPresetMenu, nullptr, nullptr, nullptr), index);
     previous = harness.addView(new nKickButton(CRect(0, 0, 10, 10), ed, kGUIPresetPrev, 10, nullptr), index);
     next = harness.addView(new nKickButton(CRect(20, 0, 30, 10), ed, kGUIPresetNext, 10, nullptr), index);
     ed->presetMenu = menu;
@@ -628,7 +629,8 @@ TEST(EmbeddedPresetBox, ListsLoadsBrowsesAndSavesThroughItsOwnControls) {
   const fs::path folder = harness.defaultBankPath().parent_path() / "Presets";
   put(folder / "Solo.hvp", presetJson(nullptr, 0.25f));
   Plug& effect = harness.addEffect(2);
-  for (int32_t p = 0; p < kNumPrograms; ++p) effect.setProgramNameIndexed(("P" + std::to_string(p)).c_str(), p);
+  for (int32_t p = 0; p < kNumPrograms; ++p)
+    effect.setProgramNameIndexed(("P" + std::to_string(p)).c_str(), p);
   ASSERT_TRUE(harness.open());
   PlugEd& ed = *harness.plugEd();
   // What the layout engine does at opening: find the menu and build it; then the box slides out.

@@ -27,11 +27,12 @@ TEST(PresetConcurrency, AHostThreadsProgramChangesReachTheButtonsAtTheNextIdle) 
   Plug& effect = harness.addEffect(2);
   ASSERT_TRUE(harness.open());
   PlugEd& ed = *harness.plugEd();
-  auto* menu = harness.addView(new CPresetMenu(CRect(300, 10, 420, 26), &ed, kGUIPresetMenu, nullptr, nullptr,
-                                               nullptr));
+  auto* menu = harness.addView(
+      new CPresetMenu(CRect(300, 10, 420, 26), &ed, kGUIPresetMenu, nullptr, nullptr, nullptr));
   auto* previous = harness.addView(new nKickButton(CRect(0, 0, 10, 10), &ed, kGUIPresetPrev, 10, nullptr));
   auto* next = harness.addView(new nKickButton(CRect(20, 0, 30, 10), &ed, kGUIPresetNext, 10, nullptr));
-  for (int32_t p = 0; p < kNumPrograms; ++p) effect.setProgramNameIndexed(("P" + std::to_string(p)).c_str(), p);
+  for (int32_t p = 0; p < kNumPrograms; ++p)
+    effect.setProgramNameIndexed(("P" + std::to_string(p)).c_str(), p);
   ed.presetMenu = menu;
   ed.buildPresetMenu(menu);
   harness.pump(50);
@@ -56,7 +57,8 @@ TEST(PresetConcurrency, AFolderOfManyFilesIsReadOnSeveralThreadsIntoTheSameTree)
   testsupport::TempDir dir;
   constexpr int kCount = 150;
   for (int i = 0; i < kCount; ++i) {
-    const std::string text = "{\"name\": \"n" + std::to_string(i) + "\", \"index\": " + std::to_string(i) + "}";
+    const std::string text =
+        "{\"name\": \"n" + std::to_string(i) + "\", \"index\": " + std::to_string(i) + "}";
     const std::string file = (i % 3 == 0 ? "Sub/" : "") + std::to_string(i) + (i % 5 == 0 ? ".hvk" : ".hvp");
     const std::string bytes = i % 5 == 0 ? "{\"presets\": [" + text + "]}" : text;
     std::filesystem::create_directories((dir.path() / file).parent_path());

@@ -77,8 +77,7 @@ void PlugEd::buildPresetMenu(CPresetMenu* menu) {
   menu->addSeparator();
   presetMenuMap.addSeparator();
   scanPresetDirectory(presetTree.get(), menu, this, presetFolderPath(plug_.getDefaultBankPath()));
-  for (int32_t m = 0, members = jsonArraySize(presetTree.get()); m < members; ++m)
-    presetMenuMap.addMember(m);
+  for (int32_t m = 0, members = jsonArraySize(presetTree.get()); m < members; ++m) presetMenuMap.addMember(m);
   menu->setValue(-1.0f);
   presetListIndex = 0;
   presetListDirty = true;
@@ -221,19 +220,18 @@ bool PlugEd::presetAction(CControl* control, int32_t tag, float value) {
       if (value == 1.0f) saveChunk(*this, true, "~/Desktop/Halvorstine Preset.hvp", kPresetExtension);
       return true;
     case kGUILoad:
-      if (value == 1.0f) {
-        std::string path;
-        if (chooseFile(getFrame(), true, "Select preset bank", "~/Desktop", kBankExtension, path))
+    case kGUILoadPreset: {
+      const bool bank = tag == kGUILoad;
+      std::string path;
+      if (value == 1.0f && chooseFile(getFrame(), true, bank ? "Select preset bank" : "Select preset file",
+                                      "~/Desktop", bank ? kBankExtension : kPresetExtension, path)) {
+        if (bank)
           loadBankFile(path);
-      }
-      return true;
-    case kGUILoadPreset:
-      if (value == 1.0f) {
-        std::string path;
-        if (chooseFile(getFrame(), true, "Select preset file", "~/Desktop", kPresetExtension, path))
+        else
           loadPresetFile(path);
       }
       return true;
+    }
     default:
       return false;
   }

@@ -134,7 +134,8 @@ void readFiles(const std::vector<ListedEntry*>& files) {
       files[i]->parsed = readFile(files[i]->path, buffers);
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t helpers = std::min<std::size_t>({cores, kMaxReaders, files.size() / kFilesPerReader + 1}) - 1;
+  const std::size_t helpers =
+      std::min<std::size_t>({cores, kMaxReaders, files.size() / kFilesPerReader + 1}) - 1;
   std::vector<std::thread> readers;
   for (std::size_t t = 0; t < helpers; ++t) {
     try {
@@ -231,8 +232,9 @@ std::vector<PresetScanEntry> takeBankItems(JSONValue* root, bool leaveOutDashes)
     ++position;
     if (jsonKind(item.get()) != kJSONObject) continue;
     const JSONValue* name = jsonGetMember(item.get(), "name");
-    std::string key = jsonKind(name) == kJSONString && name->valueString != nullptr ? name->valueString
-                                                                                    : std::to_string(position);
+    std::string key = jsonKind(name) == kJSONString && name->valueString != nullptr
+                          ? name->valueString
+                          : std::to_string(position);
     if (leaveOutDashes && key == "-") continue;
     PresetScanEntry entry;
     entry.name = std::move(key);
