@@ -631,15 +631,20 @@ TEST(EmbeddedPresetBox, ListsLoadsBrowsesAndSavesThroughItsOwnControls) {
   Plug& effect = harness.addEffect(2);
   for (int32_t p = 0; p < kNumPrograms; ++p)
     effect.setProgramNameIndexed(("P" + std::to_string(p)).c_str(), p);
+  effect.setProgramNameIndexed("-", 1);
+  effect.setProgram(2);
   ASSERT_TRUE(harness.open());
   PlugEd& ed = *harness.plugEd();
-  // What the layout engine does at opening: find the menu and build it; then the box slides out.
+  // The layout engine found the menu and the opening built it; the current program's entry is the one
+  // ticked, though a hidden program comes before it. Then the box slides out.
   auto* menu = dynamic_cast<CPresetMenu*>(harness.control(kGUIPresetMenu));
   ASSERT_NE(menu, nullptr);
-  ed.presetMenu = menu;
-  ed.buildPresetMenu(menu);
+  ASSERT_EQ(ed.presetMenu, menu);
   ed.presetBoxTargetY = 25;
   harness.pump(300);
+  EXPECT_EQ(titles(menu)[1], "P2");
+  EXPECT_EQ(menu->getCurrentIndex(), 1);
+  EXPECT_TRUE(menu->isCheckEntry(1));
   auto clickOn = [&](CView* view) {
     const CRect r = view->getFrameRect();
     harness.kit().click(r.left + r.getWidth() / 2, r.top + r.getHeight() / 2);
@@ -647,7 +652,7 @@ TEST(EmbeddedPresetBox, ListsLoadsBrowsesAndSavesThroughItsOwnControls) {
   };
 
   EXPECT_EQ(titles(menu).back(), "Solo");
-  harness.kit().scriptMenu({kNumPrograms + 1});
+  harness.kit().scriptMenu({kNumPrograms});  // 19 programs shown, the separator, then "Solo"
   clickOn(menu);
   EXPECT_FLOAT_EQ(effect.getParameter(kGain), 0.25f);
   char name[kProgramNameSize] = {};
@@ -655,9 +660,9 @@ TEST(EmbeddedPresetBox, ListsLoadsBrowsesAndSavesThroughItsOwnControls) {
   EXPECT_STREQ(name, "Solo");
 
   clickOn(harness.control(kGUIPresetNext));
-  EXPECT_EQ(effect.getProgram(), 1);
+  EXPECT_EQ(effect.getProgram(), 3);
   clickOn(harness.control(kGUIPresetPrev));
-  EXPECT_EQ(effect.getProgram(), 0);
+  EXPECT_EQ(effect.getProgram(), 2);
 
   testsupport::TempDir files;
   harness.kit().files().answer((files.path() / "Saved.hvp").string());

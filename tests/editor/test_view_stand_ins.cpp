@@ -166,7 +166,7 @@ std::vector<StandInCase> standIns() {
          s.setBandOrder(order, -2);
          EXPECT_EQ(s.getBandOrder(out.data()), 0);
          s.rebuildStrips(0);
-         EXPECT_EQ(bandStripsHeight(0xFFFFu), 0);
+         EXPECT_EQ(bandStripsHeight(0xFFFDu), 0) << "no strips bit";
        }},
       {"meterSection",
        [](KitHarness& kit) { return new meterSection(kBox, &kit.frame(), nullptr, nullptr, 0x1Cu); },
@@ -180,7 +180,7 @@ std::vector<StandInCase> standIns() {
          m.rebuild();
          EXPECT_EQ(m.getLayoutFlags(), 0x8u);
          EXPECT_EQ(m.rebuildCalls(), 1);
-         EXPECT_EQ(m.getWidth(), 0);
+         EXPECT_EQ(m.getWidth(), 130) << "the large master group, without an effect";
        }},
       {"nAnalyserButton",
        [](KitHarness& kit) {

@@ -100,6 +100,8 @@ TEST(EditorCommand, RefusesWithOneLineAndWritesNothing) {
 }
 
 TEST(EditorCommand, DrawsTheEditorThroughTheGuiProcedure) {
+  // Made first: the host then runs in its home too, whose default bank means no first-run wizard.
+  testsupport::EditorHarness harness(testsupport::EditorHarness::plugEditorOptions());
   testsupport::TempDir temp;
   const fs::path out = temp.path() / "editor.png";
   const auto r = runProgram(HALVORSTINE_HOST_PROGRAM, {"editor", "--png", out.string()}, temp.path(),
@@ -110,7 +112,6 @@ TEST(EditorCommand, DrawsTheEditorThroughTheGuiProcedure) {
   ASSERT_GT(picture.width, 0);
 
   // The same editor opened in-process on a stereo effect at the host's rate draws the same picture.
-  testsupport::EditorHarness harness(testsupport::EditorHarness::plugEditorOptions());
   harness.addEffect(2).setSampleRate(48000);
   ASSERT_TRUE(harness.open());
   harness.pump(500);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "platform/aax/host/AAXHostInstance.h"
 #include "platform/aax/host/AAXHostLibrary.h"
 #include "platform/gui/PlatformWindow.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -39,6 +41,12 @@ bool sameRegion(const gridpixels::Picture& a, const gridpixels::Picture& b, cons
 }
 
 TEST(GuiLibrary, TheGuiProcedureOpensTheEqualisersEditorAndAutomationReachesIt) {
+  // A home with a default bank: not a first run, so the editor opens on its main page, not the wizard.
+  testsupport::ScopedTempHome home;
+  const std::filesystem::path product = home.dataHome() / "Quorvane" / "Halvorstine";
+  std::filesystem::create_directories(product);
+  std::filesystem::copy_file(HALVORSTINE_SOURCE_DIR "/resources/presets/Factory Bank.hvp",
+                             product / "Default Bank.hvp");
   std::string error;
   auto library = aaxhost::Library::load(HALVORSTINE_PLUGIN_PATH, &error);
   ASSERT_TRUE(library) << error;

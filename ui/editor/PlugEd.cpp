@@ -46,27 +46,16 @@ bool isBandParameter(int32_t tag) {
 constexpr uint32_t kLayoutGraph = 0x1;
 constexpr uint32_t kLayoutStrips = 0x2;
 constexpr uint32_t kLayoutSmallMasterMeters = 0x10;
-constexpr uint32_t kLayoutTextStrips = 0x20;
-constexpr uint32_t kLayoutNameRow = 0x40;
 constexpr uint32_t kLayoutGroupsRow = 0x80;
-constexpr uint32_t kLayoutExtraRow = 0x100;
-constexpr uint32_t kLayoutTallHeader = 0x200;
 constexpr uint32_t kLayoutMetersByGraph = 0x1000;
 
 }  // namespace
 
 CRect meterFadeRect(uint32_t flags, int32_t sectionWidth, const CRect& section) {
-  int32_t stripHeight = 0;
-  if (flags & kLayoutStrips) {
-    const int32_t k = (flags & kLayoutTextStrips) ? 22 : 63;
-    stripHeight = ((flags & kLayoutTallHeader) ? 61 : 41) + ((flags & kLayoutNameRow) ? 22 : 0) +
-                  ((flags & kLayoutGroupsRow) ? 22 : 0) + 3 * k + 8 +
-                  ((flags & kLayoutExtraRow) ? k + 17 : 0) + ((flags & kLayoutTextStrips) ? 10 : 0) + 2;
-  }
   const bool byShownGraph = (flags & kLayoutMetersByGraph) && (flags & kLayoutGraph);
   if (sectionWidth <= 0 || !(flags & kLayoutStrips) || byShownGraph) return CRect(0, 0, 0, 0);
   const CCoord left = section.left - 20;
-  return CRect(left, section.top, left + 44, section.top + stripHeight - 13);
+  return CRect(left, section.top, left + 44, section.top + bandStripsHeight(flags) - 13);
 }
 
 int32_t slideStep(int32_t position, int32_t target, int32_t step) {
@@ -138,6 +127,7 @@ void PlugEd::close() {
   keyboard = nullptr;
   selectionMask = 0;
   stickySelection = 0;
+  builtRects_.clear();
 }
 
 void PlugEd::setParameter(int32_t index, float value) {
@@ -336,10 +326,6 @@ void PlugEd::setUIPref(const char* section, const char* name, int32_t value) {
 }
 void PlugEd::openWizardAtFirstOpening() { wizardOpen = true; }
 
-void PlugEd::layoutEditor() {}
-void PlugEd::computeEditorSize() {}
-int32_t PlugEd::bandColour(int32_t) { return 0; }
-void PlugEd::updateStereoMenu() {}
 void PlugEd::applyUIPrefs() {
   static constexpr double kDecays[4] = {0.0, 0.9, 0.99, 0.999};
   static constexpr int32_t kRefreshRates[4] = {10, 20, 30, 50};

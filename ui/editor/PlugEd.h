@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/EditorInterface.h"
@@ -235,6 +236,9 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   // taken by the UI-thread readers of them. Never held while calling into the effect.
   mutable std::mutex stateMutex_;
   std::vector<std::function<void()>> posted_;
+  // The rectangles the views moved by a fixed offset for one input channel were built with, so every
+  // layout starts from them and never moves them twice (PlugEdLayout.cpp). Forgotten by close.
+  std::vector<std::pair<const void*, VSTGUI::CRect>> builtRects_;
 };
 
 // The editor factory the effect asks at construction (the harness registers it).

@@ -11,17 +11,15 @@ namespace {
 
 double unit(double x) { return std::isnan(x) ? 0.0 : std::clamp(x, 0.0, 1.0); }
 
-int32_t pack(double red, double green, double blue) {
-  return int32_t(red * 255.0) | int32_t(green * 255.0) << 8 | int32_t(blue * 255.0) << 16;
-}
+struct Rgb {
+  double red, green, blue;
+};
 
-}  // namespace
-
-int32_t hsvToRgb(double hue, double saturation, double value) {
+Rgb sectorRgb(double hue, double saturation, double value) {
   const double h = std::isfinite(hue) ? hue : 0.0;
   const double s = unit(saturation);
   const double v = unit(value);
-  if (s == 0.0) return pack(v, v, v);
+  if (s == 0.0) return {v, v, v};
   const double sector = std::floor(h / 60.0);
   const double f = h / 60.0 - sector;
   const double p = v * (1.0 - s);
@@ -31,18 +29,32 @@ int32_t hsvToRgb(double hue, double saturation, double value) {
   const int i = sector >= 0.0 && sector < 6.0 ? int(sector) : 5;
   switch (i) {
     case 0:
-      return pack(v, t, p);
+      return {v, t, p};
     case 1:
-      return pack(q, v, p);
+      return {q, v, p};
     case 2:
-      return pack(p, v, t);
+      return {p, v, t};
     case 3:
-      return pack(p, q, v);
+      return {p, q, v};
     case 4:
-      return pack(t, p, v);
+      return {t, p, v};
     default:
-      return pack(v, p, q);
+      return {v, p, q};
   }
+}
+
+}  // namespace
+
+int32_t hsvToRgb(double hue, double saturation, double value) {
+  const Rgb c = sectorRgb(hue, saturation, value);
+  return int32_t(c.red * 255.0) | int32_t(c.green * 255.0) << 8 | int32_t(c.blue * 255.0) << 16;
+}
+
+void hsvToRgbComponents(float& red, float& green, float& blue, double hue, double saturation, double value) {
+  const Rgb c = sectorRgb(hue, saturation, value);
+  red = float(c.red);
+  green = float(c.green);
+  blue = float(c.blue);
 }
 
 EditorViewHooks* editorViewHooks(AudioEffect* effect) {

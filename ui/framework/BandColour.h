@@ -8,6 +8,8 @@
 // each component times 255, truncated. A hue that is not finite counts as 0, and saturation and value are
 // held to 0..1, so no NaN or infinity ever reaches an integer.
 int32_t hsvToRgb(double hue, double saturation, double value);
+// The same colour as three components 0..1, before the scaling to bytes.
+void hsvToRgbComponents(float& red, float& green, float& blue, double hue, double saturation, double value);
 
 class AudioEffect;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/Plug.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CDrawContext.h"
 #include "platform/gui/CFrame.h"
@@ -368,6 +369,17 @@ float nGroupMenu::getValueFromChecked() const {
   for (int32_t i = 0; i < n; ++i)
     if (isCheckEntry(i + 2)) bits |= uint64_t(1) << (n - 1 - i);
   return float(std::ldexp(double(bits), -n));
+}
+
+void nGroupMenu::setChannelNames(Plug* effect) {
+  if (effect == nullptr) return;
+  const float checked = getValueFromChecked();
+  removeAllEntry();
+  const int32_t count = effect->getGroupNameCount();
+  addEntry(count == 2 ? "Stereo" : "All");
+  addSeparator();
+  for (int32_t g = 0; g < count; ++g) addEntry(effect->getGroupName(g).c_str());
+  setCheckedFromValue(checked);
 }
 
 void nGroupMenu::setValue(float v) {

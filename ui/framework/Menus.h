@@ -24,6 +24,7 @@
 #include "ui/framework/OwnedBitmap.h"
 
 class CEQText;
+class Plug;
 struct JSONValue;
 struct stbtt_fontinfo;
 
@@ -165,6 +166,9 @@ class nGroupMenu : public nPFMenu {
   void setValue(float value) override;
   void setCheckedFromValue(float value);
   float getValueFromChecked() const;
+  // Refills the entries from the effect's group names ("Stereo" or "All", a separator, one entry per
+  // group the names were made for), keeping the ticked value. Nothing without an effect.
+  void setChannelNames(Plug* effect);
   // The ticked groups' titles joined by "+" (or "Stereo"), cut to the menu's width - 2; answers its width.
   int32_t getLabel(std::string& out) const;
   VSTGUI::CView* newCopy() const override { return new nGroupMenu(*this); }

@@ -4,11 +4,20 @@
 
 #include "core/TagEnumeration.h"
 #include "platform/gui/CDrawContext.h"
+#include "ui/framework/LayoutFlags.h"
 #include "ui/views/StandInBox.h"
 
 using namespace VSTGUI;
 
-int32_t bandStripsHeight(uint32_t) { return 0; }
+int32_t bandStripsHeight(uint32_t flags) {
+  using namespace LayoutFlags;
+  if (!(flags & kStrips)) return 0;
+  const bool text = flags & kTextStrips;
+  const int32_t pitch = text ? 22 : 63;
+  const int32_t header =
+      ((flags & kNumberRow) ? 61 : 41) + ((flags & kSubtypeRow) ? 22 : 0) + ((flags & kGroupsRow) ? 22 : 0);
+  return header + 3 * pitch + 8 + ((flags & kExtraRow) ? pitch + 17 : 0) + (text ? 10 : 0) + 2;
+}
 
 bandStrips::bandStrips(const CRect& size, CFrame* frame, Plug* effect, CControlListener* listener)
     : nPage(size, frame, nullptr, kGUIStripsChanged, 0), effect(effect), listener(listener) {}

@@ -1,7 +1,7 @@
 #pragma once
 // The scrolling panel of band strips below the graph. STAND-IN: until the strips' own issue lands it keeps
-// the band order it is given (rebuilding keeps it as it is), makes no strips and draws a labelled box;
-// bandStripsHeight answers 0. A null effect and an empty order are fine.
+// the band order it is given (rebuilding keeps it as it is), makes no strips and draws a labelled box.
+// bandStripsHeight is the panel's own. A null effect and an empty order are fine.
 //
 // User-interface thread only.
 #include <array>
@@ -11,7 +11,9 @@
 
 class Plug;
 
-// The panel's height for a LayoutFlags word.
+// The panel's height for a LayoutFlags word: the header rows (on/type, number, subtype, groups), three
+// value rows (four with the extra row), the text mode's margin and the scroll bar's room; 0 when the
+// strips are hidden. Pure arithmetic; any thread.
 int32_t bandStripsHeight(uint32_t layoutFlags);
 
 class bandStrips : public nPage {

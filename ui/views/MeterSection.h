@@ -1,7 +1,7 @@
 #pragma once
 // The meter section beside the graph or the strips. STAND-IN: until the meters' own issue lands it keeps
-// the LayoutFlags word the editor writes, builds no meter groups, answers a width of 0 and draws a
-// labelled box. A null effect or editor is fine.
+// the LayoutFlags word the editor writes, builds no meter groups and draws a labelled box; its width is
+// the section's own. A null effect (no channels) or editor is fine.
 //
 // User-interface thread only.
 #include <cstdint>
@@ -10,6 +10,11 @@
 
 class Plug;
 class VGEditor;
+
+// The meter section's width for a LayoutFlags word and a channel count: 66 per channel meter, then the
+// master group (133 large, 66 small), the large group overlapping the channel meters by 3. The editor's
+// size and layout rest on it. Pure arithmetic; any thread.
+int32_t meterSectionWidth(uint32_t layoutFlags, int32_t channels);
 
 class meterSection : public nPage {
  public:
