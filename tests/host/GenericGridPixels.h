@@ -2,6 +2,7 @@
 // What the generic editor's grid looks like, read from its pixels: where a parameter's name and dial sit,
 // and which way a dial points. The positions and the dial's geometry are the grid's arithmetic (rows of
 // twelve, 50 pixels apart, rows 100 apart; a 40 x 40 dial of radius 18), not the drawing code's.
+// Also what a headless parent window was shown, for the tests that open editors through the host side.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,17 @@ inline Picture fromBGRA(const uint8_t* bgra, int width, int height, int stride) 
     }
   return p;
 }
+
+// What a headless parent window was given to show: the last picture and how many there were.
+struct Presented {
+  Picture last;
+  int count = 0;
+  static void receive(void* user, const uint8_t* pixels, int32_t width, int32_t height, int32_t stride) {
+    auto* self = static_cast<Presented*>(user);
+    self->last = fromBGRA(pixels, width, height, stride);
+    ++self->count;
+  }
+};
 
 inline VSTGUI::CRect nameRect(int index) {
   const int x = 10 + 50 * (index % 12), y = 10 + 100 * (index / 12);

@@ -19,16 +19,7 @@ namespace {
 
 constexpr const char* kEffectID = "com.quorvane.Halvorstine.aax";
 
-// The pictures a headless parent was given.
-struct Presented {
-  gridpixels::Picture last;
-  int count = 0;
-  static void receive(void* user, const uint8_t* pixels, int32_t width, int32_t height, int32_t stride) {
-    auto* self = static_cast<Presented*>(user);
-    self->last = gridpixels::fromBGRA(pixels, width, height, stride);
-    ++self->count;
-  }
-};
+using gridpixels::Presented;
 
 // The bypass switch of the top bar: its image row tells the value shown.
 const VSTGUI::CRect kBypassSwitch(634, 3, 668, 22);

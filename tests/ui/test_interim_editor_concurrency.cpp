@@ -11,7 +11,7 @@
 #include "core/Parameters.h"
 #include "platform/vst/AudioEffectX.h"
 #include "support/TestSupport.h"
-#include "InterimEditor.h"
+#include "support/InterimEditor.h"
 
 namespace {
 

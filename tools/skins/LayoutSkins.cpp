@@ -94,11 +94,15 @@ void addLayoutSkins(std::vector<Skin>& list) {
                       line(img, 31, y, i % 4 == 0 ? 42 : 37, y, 1, kDimLabel);
                     }
                   }});
-  // 335: the setup panel, stretched to its height by repeating rows 50 to 109.
+  // 335: the setup panel, stretched to its height by repeating rows 50 to 109, so everything between
+  // its top and bottom 50 rows is the same from row to row.
   list.push_back({335, 632, 160, true, [](Image& img, const Font&) {
-                    panel(img, 6);
-                    fillRect(img, 1, 1, 150, 159, rgb(0, 0, 0, 0.18f));
-                    line(img, 150.5f, 1, 150.5f, 159, 1, kEdgeDark);
+                    const float w = img.width(), h = img.height();
+                    fillRoundRect(img, 0.5f, 0.5f, w - 0.5f, h - 0.5f, 6, kPanel);
+                    strokeRoundRect(img, 0.5f, 0.5f, w - 0.5f, h - 0.5f, 6, 1, kEdgeDark);
+                    line(img, 6, 1.5f, w - 6, 1.5f, 1, kSheen);
+                    fillRect(img, 1, 1, 150, h - 1, rgb(0, 0, 0, 0.18f));
+                    line(img, 150.5f, 1, 150.5f, h - 1, 1, kEdgeDark);
                   }});
 }
 

@@ -140,9 +140,7 @@ void PlugEd::programChanged(int32_t program) {
   selectionMask = 0;
   stickySelection = 0;
   if (presetListNode == presetTree.get()) presetListIndex = program;
-  for (int32_t b = 0; b < kMaxBands; ++b)
-    resetFrequencies[static_cast<std::size_t>(b)] =
-        plug_.getParameter(kFirstBandParam + kParamsPerBand * b + kBandFrequency);
+  cacheResetFrequencies();
   updatePresetButtons();
   stripsDirty = true;
   presetListDirty = true;
