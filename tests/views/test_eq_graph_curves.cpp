@@ -159,6 +159,57 @@ TEST(CurveArithmetic, HandlePositionsByTypeGainScaleAndZoom) {
   }
 }
 
+TEST(CurveArithmetic, TheColumnSegmentPathMatchesDrawThickLineToOneLevel) {
+  const int32_t w = 12, h = 90;
+  CDIB general(w, h, 0), column(w, h, 0);
+  int compared = 0;
+  for (double dy : {0.0, 0.01, 0.3, 1.0, 2.5, 7.0, 40.0, -0.2, -3.0, -61.0})
+    for (double dx : {1.0, 0.6})
+      for (double ox : {0.0, 0.25, 0.5, 0.73})
+        for (double oy : {0.0, 0.25, 0.5, 0.9})
+          for (float width : {1.0f, 2.0f})
+            for (float opacity : {0.5f, 1.0f}) {
+              for (CDIB* layer : {&general, &column})
+                for (int32_t i = 0; i < w * h * 4; ++i) layer->pixels()[i] = uint8_t(40 + i % 7);
+              const float x1 = float(4.5 + ox), y1 = float(dy < 0 ? 75 + oy : 10 + oy);
+              const float x2 = float(x1 + dx), y2 = float(y1 + dy);
+              general.drawThickLine(x1, y1, x2, y2, width, 250, 120, 30, opacity);
+              drawColumnSegment(column, x1, y1, x2, y2, width, 250, 120, 30, opacity);
+              for (int32_t i = 0; i < w * h * 4; ++i)
+                ASSERT_LE(std::abs(int(general.pixels()[i]) - int(column.pixels()[i])), 1)
+                    << "dy " << dy << " dx " << dx << " offsets " << ox << ", " << oy << " width " << width
+                    << " at " << (i / 4) % w << ", " << i / 4 / w;
+              ++compared;
+            }
+  EXPECT_EQ(compared, 10 * 2 * 4 * 4 * 2 * 2);
+  // Edges and bad input: clipped at the layer's sides, nothing drawn for non-finite points.
+  for (int32_t i = 0; i < w * h * 4; ++i) general.pixels()[i] = column.pixels()[i] = 0;
+  drawColumnSegment(column, -0.5f, -3.0f, 0.5f, 200.0f, 2.0f, 255, 255, 255, 1.0f);
+  general.drawThickLine(-0.5f, -3.0f, 0.5f, 200.0f, 2.0f, 255, 255, 255, 1.0f);
+  drawColumnSegment(column, float(kNaN), 1.0f, 2.0f, 3.0f, 1.0f, 255, 255, 255, 1.0f);
+  drawColumnSegment(column, 11.5f, 3.0f, 12.5f, 50.0f, 1.0f, 255, 255, 255, 1.0f);
+  general.drawThickLine(11.5f, 3.0f, 12.5f, 50.0f, 1.0f, 255, 255, 255, 1.0f);
+  for (int32_t i = 0; i < w * h * 4; ++i)
+    ASSERT_LE(std::abs(int(general.pixels()[i]) - int(column.pixels()[i])), 1) << i;
+}
+
+TEST(CurveArithmetic, TheColumnFillIsDrawThickVerticalLinePixelForPixel) {
+  const int32_t w = 6, h = 40;
+  CDIB general(w, h, 0), column(w, h, 0);
+  for (double top : {-3.0, 0.0, 0.25, 5.5, 7.9, 20.0})
+    for (double bottom : {-1.0, 0.5, 6.0, 19.3, 39.5, 40.0, 55.0})
+      for (float opacity : {0.25f, 0.37f, 1.0f})
+        for (int32_t j : {-1, 0, 3, 5, 6}) {
+          for (CDIB* layer : {&general, &column})
+            for (int32_t i = 0; i < w * h * 4; ++i) layer->pixels()[i] = uint8_t(30 + i % 11);
+          general.drawThickVerticalLine(float(j + 0.5), float(top), float(bottom), 1.0f, 200, 90, 10,
+                                        opacity);
+          fillColumnSpan(column, j, float(top), float(bottom), 200, 90, 10, opacity);
+          for (int32_t i = 0; i < w * h * 4; ++i)
+            ASSERT_EQ(general.pixels()[i], column.pixels()[i]) << top << ".." << bottom << " column " << j;
+        }
+}
+
 // ---- The view over a real effect
 
 // The brightest channel of a frame pixel, and its channels.

@@ -100,6 +100,144 @@ HandlePoint handlePositionOf(const HandleInput& in, const ZoomRange& zoom, doubl
   return p;
 }
 
+namespace {
+
+// ∫ max(g(x) − c, 0) dx over a piece of length `length` on which g runs linearly from ga to gb.
+inline double areaAbove(double ga, double gb, double length, double c) {
+  if (ga >= c && gb >= c) return length * ((ga + gb) * 0.5 - c);
+  if (ga <= c && gb <= c) return 0.0;
+  const double top = std::max(ga, gb) - c;
+  return length * top * top / (2.0 * std::fabs(gb - ga));
+}
+
+// A polyline through three points with rising x: one boundary (upper or lower) of the rectangle.
+struct Chain {
+  double x0, y0, x1, y1, x2, y2;
+  double at(double x) const {
+    if (x <= x1) return x1 > x0 ? y0 + (x - x0) * (y1 - y0) / (x1 - x0) : y1;
+    return x2 > x1 ? y1 + (x - x1) * (y2 - y1) / (x2 - x1) : y1;
+  }
+};
+
+}  // namespace
+
+void drawColumnSegment(CDIB& layer, float x1, float y1, float x2, float y2, float width, int32_t red,
+                       int32_t green, int32_t blue, float opacity) {
+  if (layer.pixels() == nullptr) return;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) ||
+      !std::isfinite(width) || !std::isfinite(opacity))
+    return;
+  const float dxf = x2 - x1, dyf = y2 - y1;
+  if (dxf == 0.0f || dyf == 0.0f || std::fabs(dxf) > 1.0f) {
+    layer.drawThickLine(x1, y1, x2, y2, width, red, green, blue, opacity);
+    return;
+  }
+  red = std::clamp(red, 0, 255), green = std::clamp(green, 0, 255), blue = std::clamp(blue, 0, 255);
+  // The rectangle drawThickLine fills: the segment widened by half the width on each side.
+  const double dx = dxf, dy = dyf;
+  const double p = (1.0 / std::sqrt(dx * dx + dy * dy)) * (double(width) * 0.5);
+  const double o = dy * p, t = dx * p;
+  const double qx[4] = {x1 + o, x1 - o, x2 - o, x2 + o};
+  const double qy[4] = {y1 - t, y1 + t, y2 + t, y2 - t};
+  // Corners by x: the leftmost and rightmost join the lower chain (through the middle corner of smaller
+  // y) and the upper chain (through the other).
+  int order[4] = {0, 1, 2, 3};
+  std::sort(order, order + 4, [&](int a, int b) { return qx[a] < qx[b]; });
+  const int left = order[0], right = order[3];
+  int lowMid = order[1], highMid = order[2];
+  if (qy[lowMid] > qy[highMid]) std::swap(lowMid, highMid);
+  const Chain lower{qx[left], qy[left], qx[lowMid], qy[lowMid], qx[right], qy[right]};
+  const Chain upper{qx[left], qy[left], qx[highMid], qy[highMid], qx[right], qy[right]};
+  const double minY = std::min({qy[0], qy[1], qy[2], qy[3]}), maxY = std::max({qy[0], qy[1], qy[2], qy[3]});
+  const int32_t rows = layer.height(), columns = layer.width();
+  const int32_t row0 = int32_t(std::max(0.0, std::floor(minY)));
+  const int32_t row1 = int32_t(std::min(double(rows), std::ceil(maxY)));
+  if (row0 >= row1) return;
+
+  // The breaks: the corners' x and the column edges between them, in order.
+  double breaks[8];
+  int32_t nBreaks = 0;
+  breaks[nBreaks++] = qx[left];
+  for (int m = 1; m <= 3; ++m) {
+    const double next = m < 3 ? qx[order[m]] : qx[right];
+    for (double edge = std::floor(breaks[nBreaks - 1]) + 1.0; edge < next && nBreaks < 7; edge += 1.0)
+      breaks[nBreaks++] = edge;
+    if (nBreaks < 8) breaks[nBreaks++] = next;
+  }
+  struct Piece {
+    double length, loA, loB, hiA, hiB;
+  };
+  const int32_t stride = layer.stride();
+  const int32_t value[3] = {blue, green, red};
+  int32_t b = 0;
+  while (b + 1 < nBreaks) {
+    // The pieces of one column, each with its lower and upper edge linear on it.
+    const int32_t column = int32_t(std::floor(0.5 * (breaks[b] + breaks[b + 1])));
+    Piece pieces[8];
+    int32_t count = 0;
+    double top = maxY, bottom = minY;
+    for (; b + 1 < nBreaks && std::floor(0.5 * (breaks[b] + breaks[b + 1])) == column; ++b) {
+      const double xa = breaks[b], xb = breaks[b + 1];
+      if (!(xb > xa)) continue;
+      const Piece q{xb - xa, lower.at(xa), lower.at(xb), upper.at(xa), upper.at(xb)};
+      top = std::min({top, q.loA, q.loB});
+      bottom = std::max({bottom, q.hiA, q.hiB});
+      pieces[count++] = q;
+    }
+    if (count == 0 || column < 0 || column >= columns) continue;
+    const int32_t first = std::max(row0, int32_t(std::floor(top)));
+    const int32_t last = std::min(row1, int32_t(std::ceil(bottom)));
+    uint8_t* pixel = layer.pixelAt(column, first);
+    for (int32_t i = first; i < last; ++i, pixel += stride) {
+      double area = 0.0;
+      for (int32_t n = 0; n < count; ++n) {
+        const Piece& q = pieces[n];
+        area += areaAbove(q.hiA, q.hiB, q.length, i) - areaAbove(q.hiA, q.hiB, q.length, i + 1) -
+                areaAbove(q.loA, q.loB, q.length, i) + areaAbove(q.loA, q.loB, q.length, i + 1);
+      }
+      const float k16 = float(area) * opacity * 65536.0f;
+      if (!(k16 > 0.0f)) continue;
+      const int32_t weight = k16 >= 65536.0f ? 65536 : int32_t(k16);
+      for (int c = 0; c < 3; ++c) pixel[c] = uint8_t(pixel[c] + (((value[c] - pixel[c]) * weight) >> 16));
+    }
+  }
+}
+
+void fillColumnSpan(CDIB& layer, int32_t column, float y1, float y2, int32_t red, int32_t green, int32_t blue,
+                    float opacity) {
+  if (layer.pixels() == nullptr || column < 0 || column >= layer.width()) return;
+  if (!std::isfinite(y1) || !std::isfinite(y2) || !std::isfinite(opacity)) return;
+  red = std::clamp(red, 0, 255), green = std::clamp(green, 0, 255), blue = std::clamp(blue, 0, 255);
+  if (y1 > y2) std::swap(y1, y2);
+  const float first = std::max(0.0f, std::floor(y1));
+  const float last = std::min(float(layer.height()), std::ceil(y2));
+  if (!(first < last)) return;
+  const auto weightOf = [opacity](float coverage) {
+    const float k = coverage * opacity * 65536.0f;
+    if (!(k > 0.0f)) return 0;
+    return k >= 65536.0f ? 65536 : int32_t(k);
+  };
+  const auto blend = [red, green, blue](uint8_t* pixel, int32_t weight) {
+    pixel[0] = uint8_t(pixel[0] + (((blue - pixel[0]) * weight) >> 16));
+    pixel[1] = uint8_t(pixel[1] + (((green - pixel[1]) * weight) >> 16));
+    pixel[2] = uint8_t(pixel[2] + (((red - pixel[2]) * weight) >> 16));
+  };
+  const auto partial = [y1, y2](int32_t i) {
+    const float a = std::max(y1, float(i)), b = std::min(y2, float(i + 1));
+    return b > a ? b - a : 0.0f;
+  };
+  const int32_t stride = layer.stride();
+  const int32_t top = int32_t(first), bottom = int32_t(last);
+  // The end rows may be partly covered; every row between them is whole, at one weight.
+  uint8_t* pixel = layer.pixelAt(column, top);
+  if (const int32_t w = weightOf(partial(top)); w != 0) blend(pixel, w);
+  if (bottom - top == 1) return;
+  const int32_t whole = weightOf(1.0f);
+  pixel += stride;
+  for (int32_t i = top + 1; i < bottom - 1; ++i, pixel += stride) blend(pixel, whole);
+  if (const int32_t w = weightOf(partial(bottom - 1)); w != 0) blend(pixel, w);
+}
+
 void EQGraph::getHandlePosition(int32_t band, double& x, double& y, double* curveX, double* curveY) {
   Plug::BandShape shape;
   if (effect != nullptr) effect->getBandShape(band, true, shape);
@@ -164,11 +302,11 @@ void EQGraph::drawCurves(CDIB* layer) {
     const double fraction = curveLevel(std::norm(response)) / twiceRange;
     if (drawn && bandsDrawn) {
       if (filled)
-        layer->drawThickVerticalLine(float(j + 0.5), float(h * 0.5), float(fillEndRow(fraction, h)), 1.0f,
-                                     band.red, band.green, band.blue, b == hoverBand ? hoverOpacity : a0);
+        fillColumnSpan(*layer, j, float(h * 0.5), float(fillEndRow(fraction, h)), band.red, band.green,
+                       band.blue, b == hoverBand ? hoverOpacity : a0);
       if (j > 0)
-        layer->drawThickLine(float(j - 0.5), float(curveRow(previous, h)), float(j + 0.5),
-                             float(curveRow(fraction, h)), 1.0f, band.red, band.green, band.blue, 0.5f);
+        drawColumnSegment(*layer, float(j - 0.5), float(curveRow(previous, h)), float(j + 0.5),
+                          float(curveRow(fraction, h)), 1.0f, band.red, band.green, band.blue, 0.5f);
     }
     previous = fraction;
     if (band.parallel)
@@ -195,15 +333,16 @@ void EQGraph::drawCurves(CDIB* layer) {
     if (groupBSet) {
       const double row = curveRow(curveLevel(std::norm(times(serialB, parallelB))) / twiceRange, h);
       if (j > 0 && totalsDrawn)
-        layer->drawThickLine(float(j - 1), float(previousRowB), float(j), float(row), 2.0f, 0, 0, 255, 1.0f);
+        drawColumnSegment(*layer, float(j - 1), float(previousRowB), float(j), float(row), 2.0f, 0, 0, 255,
+                          1.0f);
       previousRowB = row;
       totalCurveCache[column] = row;
     }
     if (groupASet) {
       const double row = curveRow(levelA / twiceRange, h);
       if (j > 0 && totalsDrawn)
-        layer->drawThickLine(float(j - 1), float(previousRowA), float(j), float(row), 2.0f, 255, 255, 255,
-                             1.0f);
+        drawColumnSegment(*layer, float(j - 1), float(previousRowA), float(j), float(row), 2.0f, 255, 255,
+                          255, 1.0f);
       previousRowA = row;
       totalCurveCache[column] = row;
     }

@@ -8,6 +8,8 @@
 #include <complex>
 #include <cstdint>
 
+class CDIB;
+
 #include "dsp/Sections.h"
 #include "ui/views/EQGraphScale.h"
 
@@ -42,3 +44,13 @@ struct HandlePoint {
 // (floored at −120 dB); shelves at their full gain, pass bands at mid-height; rows held to 0..height.
 HandlePoint handlePositionOf(const HandleInput& in, const ZoomRange& zoom, double range, int32_t width,
                              int32_t height);
+
+// CDIB::drawThickLine for a segment at most one column wide (|x2 − x1| ≤ 1), as the curves' outlines
+// are: the same rectangle and exact covered areas, integrated column by column over the rectangle's
+// upper and lower edges instead of clipped row by row. Pixels agree with drawThickLine's to one level.
+void drawColumnSegment(CDIB& layer, float x1, float y1, float x2, float y2, float width, int32_t red,
+                       int32_t green, int32_t blue, float opacity);
+// CDIB::drawThickVerticalLine at x = column + 0.5 with width 1 (one whole column, as the curves' fills
+// are), pixel for pixel, with the blend inlined.
+void fillColumnSpan(CDIB& layer, int32_t column, float y1, float y2, int32_t red, int32_t green, int32_t blue,
+                    float opacity);
