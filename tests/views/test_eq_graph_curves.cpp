@@ -385,6 +385,16 @@ TEST_F(CurvesTest, NoBandActiveDrawsAFlatWhiteTotalAtMidHeight) {
     EXPECT_EQ(level(at(j, 97)), 0) << j;
     EXPECT_EQ(level(at(j, 102)), 0) << j;
   }
+  // With the analyser on, "Hides EQ" leaves the curves out; without it they stay.
+  graph->setAnalyserOn(true);
+  redraw();
+  EXPECT_EQ(at(100, 99) & 0xFFFFFF, 0xFFFFFFu);
+  graph->setDisplayFlags(1u << 0);
+  redraw();
+  EXPECT_EQ(level(at(100, 99)), 0);
+  graph->setAnalyserOn(false);
+  redraw();
+  EXPECT_EQ(at(100, 99) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST_F(CurvesTest, ABoostedPeakIsFilledAndOutlinedInItsColourUnderTheWhiteTotal) {
