@@ -425,6 +425,17 @@ TEST_F(CurvesTest, ABoostedPeakIsFilledAndOutlinedInItsColourUnderTheWhiteTotal)
   EXPECT_EQ(redOf(at(column, (top + 100) / 2 + 3)), 63);
   EXPECT_EQ(greenOf(at(column - 150, 99)), 0);
   kit->writePng("views/eq_graph_curves_peak.png");
+
+  // The hovered band's fill: a quarter of the panel's opacity more, which a wheel edit raises to 1.
+  graph->setDisplayFlags(0);
+  graph->setHoverBand(0);
+  redraw();
+  EXPECT_EQ(redOf(at(x, 90)), 63);
+  EXPECT_TRUE(graph->onWheel(CPoint(rect.left + CCoord(x), rect.top + 90), 1.0f, 0));
+  redraw();
+  EXPECT_EQ(redOf(at(x, 90)), 127);  // 50 % of 255
+  graph->trackHover(CPoint(0, 0), 0);
+  EXPECT_TRUE(kit->gesturesBalanced());
 }
 
 TEST_F(CurvesTest, ABypassedBandShowsAGreyHalfTransparentHandleAndNoCurveAndStateZeroNothing) {
