@@ -21,8 +21,10 @@ using namespace VSTGUI;
 
 const bench::TempHome home;
 
+// Mixed: all six types in turn, so eleven pass bands fill half the plot beyond their corners; bells: peaks
+// and shelves only.
 struct Graph {
-  Graph() {
+  explicit Graph(bool mixed = true) {
     plug.setSampleRate(48000.0f);
     plug.resume();
     for (int32_t b = 0; b < 32; ++b) {
@@ -31,7 +33,7 @@ struct Graph {
                           plug.PlugBase::valueToNormalised(bandParam(b, field), float(units)));
       };
       set(kBandState, 2);
-      set(kBandType, 1 + b % 6);
+      set(kBandType, mixed ? 1 + b % 6 : (b % 3 == 0 ? 3 + b % 2 : 1));
       set(kBandGroups, b % 4 == 0 ? 0x40 : 0xC0);
       set(kBandGain, 0.5 * std::sin(0.7 * b));
       set(kBandFrequency, 25.0 * std::pow(1.24, b));
@@ -78,13 +80,13 @@ void BM_GraphZoomStep(benchmark::State& state) {
 BENCHMARK(BM_GraphZoomStep)->Unit(benchmark::kMicrosecond);
 
 void BM_GraphCurvePass(benchmark::State& state) {
-  Graph g;
+  Graph g(state.range(0) != 0);
   CDIB* layer = g.graph->getCompositeLayer();
   for (auto _ : state) {
     g.graph->drawCurves(layer);
     benchmark::DoNotOptimize(layer->pixels());
   }
 }
-BENCHMARK(BM_GraphCurvePass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GraphCurvePass)->ArgName("mixed")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
