@@ -12,7 +12,9 @@
 // readouts, marquee, band panel, analyser and the mouse editing are not drawn or handled here yet: those
 // entry points answer "nothing" (-1, not handled).
 //
-// User-interface thread only. Band values are read from the effect once per use, without a lock.
+// User-interface thread only. Band values are read from the effect once per use, without a lock; the bands'
+// prototypes, frequencies and parallel membership come through the effect's read side (getBandShape),
+// copied under its lock, so the graph keeps no filter pointer.
 #include <array>
 #include <cstdint>
 #include <memory>
