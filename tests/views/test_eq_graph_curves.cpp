@@ -187,6 +187,8 @@ TEST(CurveArithmetic, TheColumnSegmentPathMatchesDrawThickLineToOneLevel) {
   drawColumnSegment(column, -0.5f, -3.0f, 0.5f, 200.0f, 2.0f, 255, 255, 255, 1.0f);
   general.drawThickLine(-0.5f, -3.0f, 0.5f, 200.0f, 2.0f, 255, 255, 255, 1.0f);
   drawColumnSegment(column, float(kNaN), 1.0f, 2.0f, 3.0f, 1.0f, 255, 255, 255, 1.0f);
+  drawColumnSegment(column, 3.5f, -1e30f, 4.5f, 1e30f, 1.0f, 9, 9, 9, 1.0f);
+  general.drawThickLine(3.5f, -1e30f, 4.5f, 1e30f, 1.0f, 9, 9, 9, 1.0f);
   drawColumnSegment(column, 11.5f, 3.0f, 12.5f, 50.0f, 1.0f, 255, 255, 255, 1.0f);
   general.drawThickLine(11.5f, 3.0f, 12.5f, 50.0f, 1.0f, 255, 255, 255, 1.0f);
   for (int32_t i = 0; i < w * h * 4; ++i)

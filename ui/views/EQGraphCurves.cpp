@@ -128,7 +128,11 @@ void drawColumnSegment(CDIB& layer, float x1, float y1, float x2, float y2, floa
       !std::isfinite(width) || !std::isfinite(opacity))
     return;
   const float dxf = x2 - x1, dyf = y2 - y1;
-  if (dxf == 0.0f || dyf == 0.0f || std::fabs(dxf) > 1.0f) {
+  // Coordinates far outside any layer take the general path, which clips before it converts.
+  constexpr float kFar = 1e7f;
+  const bool far = std::fabs(x1) > kFar || std::fabs(y1) > kFar || std::fabs(x2) > kFar ||
+                   std::fabs(y2) > kFar || std::fabs(width) > kFar;
+  if (far || dxf == 0.0f || dyf == 0.0f || std::fabs(dxf) > 1.0f) {
     layer.drawThickLine(x1, y1, x2, y2, width, red, green, blue, opacity);
     return;
   }
