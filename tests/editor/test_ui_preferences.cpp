@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/JSONValue.h"
+#include "core/Parameters.h"
 #include "core/StateChunk.h"
 #include "core/TagEnumeration.h"
 #include "core/UIPrefsTree.h"
@@ -404,6 +405,46 @@ TEST_F(UIPrefsPage, ACopyHasItsOwnMenusOverTheSameTree) {
   EXPECT_EQ(twin->getRows(), page->getRows());
   EXPECT_EQ(twin->getContentHeight(), page->getContentHeight());
   copy->forget();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UIPrefsPage, AChoiceIsAppliedAtOnceAndAStalePopUpChangesNothing) {
+  toggle("Layout");
+  setUIPrefValue(tree, "Layout", "Keyboard", 1);
+  clickAt(230, rowY("Keyboard"));
+  harness.pump(100);
+  const CCoord shown = harness.frame().getHeight();
+  clickAt(160, rowY("Keyboard"));
+  harness.pump(100);
+  EXPECT_EQ(pref("Layout", "Keyboard"), 0);
+  EXPECT_EQ(harness.frame().getHeight(), shown - 40) << "the keyboard hidden";
+
+  // The rows laid out again while the choice menu is open: its row index names another row by then.
+  setUIPrefValue(tree, "Layout", "UI Size", 2);
+  clickAt(160, rowY("UI Size"));
+  ASSERT_NE(harness.kit().popup(), nullptr);
+  const JSONText before(jsonPrintCompact(tree));
+  page->rebuildRows();
+  ASSERT_TRUE(harness.kit().choose({0}));
+  const JSONText after(jsonPrintCompact(tree));
+  EXPECT_STREQ(after.get(), before.get());
+}
+
+TEST_F(UIPrefsPage, ANewInstanceLoadsTheSavedFileAsItsDefaultBank) {
+  harness.effect().setParameter(kGain, 0.375f);
+  std::filesystem::remove(bankPath());
+  setUIPrefValue(tree, "Graph", "Range", 5);
+  clickAt(330, headingY("Graph"));
+  ASSERT_TRUE(harness.kit().choose({3}));
+  ASSERT_TRUE(std::filesystem::exists(bankPath()));
+  auto& second = harness.addEffect(2);
+  EXPECT_FLOAT_EQ(second.getParameter(kGain), 0.375f);
+  ASSERT_NE(harness.plugEd(1), nullptr);
+  // The saved preferences come with the bank's state into the new editor.
+  EXPECT_EQ(harness.plugEd(1)->getUIPref("Graph", "Range"), 5);
 }
 
 }  // namespace

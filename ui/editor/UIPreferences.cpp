@@ -3,11 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <string>
 
+#include "core/DefaultBank.h"
 #include "core/Plug.h"
 #include "core/StateChunk.h"
 #include "core/UIPrefsTree.h"
@@ -106,6 +105,7 @@ void UIPreferences::setPrefsTree(JSONValue* newTree) {
 
 void UIPreferences::rebuildRows() {
   auto guard = lockTree();
+  ++layoutGeneration;
   rows.clear();
   rowPositions.clear();
   sections.clear();
@@ -207,6 +207,7 @@ CMouseEventResult UIPreferences::onMouseDown(CPoint& where, const CButtonState& 
       if (x < prefs::kChoiceLeft || x >= kMenuBoxRight) return kMouseEventHandled;
       choiceMenu->removeAllEntry();
       choiceMenu->setTag(row);
+      menuGeneration = layoutGeneration;
       for (const JSONValue* text = values->child; text != nullptr; text = text->next)
         choiceMenu->addEntry(text->valueString != nullptr ? text->valueString : "");
       guard.unlock();
@@ -238,6 +239,7 @@ CMouseEventResult UIPreferences::onMouseDown(CPoint& where, const CButtonState& 
       sectionMenu->addEntry("Save all UI settings as Default");
       sectionMenu->addEntry("Restore all UI settings to Default");
       sectionMenu->setTag(section);
+      menuGeneration = layoutGeneration;
       guard.unlock();
       return openMenu(sectionMenu, where, buttons);
     }
@@ -296,6 +298,11 @@ void UIPreferences::tellListener() {
 
 void UIPreferences::valueChanged(CControl* control) {
   const int32_t chosen = static_cast<int32_t>(control->getValue());
+  // Rows laid out again while the pop-up was open: its index may name another row now.
+  if (menuGeneration != layoutGeneration) {
+    setDirty(true);
+    return;
+  }
   if (control == choiceMenu) {
     const int32_t row = choiceMenu->getTag();
     bool changed = false;
@@ -337,10 +344,10 @@ void UIPreferences::valueChanged(CControl* control) {
 
 JSONValue* UIPreferences::readDefaults() {
   if (effect == nullptr) return nullptr;
+  // Never under the tree lock: writing a missing file takes the editor's state, which takes the lock.
   effect->ensureDefaultBankFile();
-  std::ifstream in(effect->getDefaultBankPath(), std::ios::binary);
-  if (!in) return nullptr;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<char> bytes;
+  if (!readWholeFile(effect->getDefaultBankPath(), kMaxBankFileSize, bytes)) return nullptr;
   JSONValue* bank = nullptr;
   if (isCompressedChunk(bytes.data(), bytes.size())) {
     std::vector<char> text;

@@ -101,4 +101,7 @@ class UIPreferences : public nControl, public VSTGUI::CControlListener {
   std::vector<JSONValue*> sections;
   std::vector<int32_t> sectionPositions;
   std::mutex* treeLock = nullptr;
+  // Counts the layouts, so a pop-up's result from before the last one is not applied to other rows.
+  uint32_t layoutGeneration = 0;
+  uint32_t menuGeneration = 0;
 };
