@@ -14,6 +14,7 @@
 #include "support/EditorHarness.h"
 #include "ui/editor/PlugEd.h"
 #include "ui/editor/Preferences.h"
+#include "ui/editor/UIPreferences.h"
 #include "ui/editor/SetupWindow.h"
 #include "ui/framework/Buttons.h"
 #include "ui/framework/CEQKnob.h"
@@ -134,6 +135,7 @@ TEST_F(WidgetFactory, EachNameInAnyCaseBuildsItsClass) {
       {"specialarrows", classOf<SpecialArrows>()},
       {"setupwindow", classOf<SetupWindow>()},
       {"PREFERENCES", classOf<Preferences>()},
+      {"uipreferences", classOf<UIPreferences>()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -141,11 +143,8 @@ TEST_F(WidgetFactory, EachNameInAnyCaseBuildsItsClass) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(typeid(*view) == row.made) << typeid(*view).name();
   }
-  // The UI preference page and the wizard answer null until their classes exist.
-  for (const char* name : {"UIPreferences", "SetupWizard"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(make(name, {}), nullptr);
-  }
+  // The wizard answers null until its class exists.
+  EXPECT_EQ(make("SetupWizard", {}), nullptr);
   EXPECT_EQ(viewFactoryNames().size(), 45u);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/editor/PlugEd.h"
 
+#include "ui/editor/UIPreferences.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -24,6 +26,7 @@
 #include "ui/framework/Menus.h"
 #include "ui/framework/ModifierMasks.h"
 #include "ui/framework/TypeButton.h"
+#include "ui/editor/UIPreferences.h"
 #include "ui/views/BandStrips.h"
 #include "ui/views/EQGraph.h"
 #include "ui/views/IRGraph.h"
@@ -291,10 +294,14 @@ void PlugEd::readState(const JSONValue* root, bool isPreset) {
       std::lock_guard<std::mutex> guard(stateMutex_);
       mergeUIPrefsSections(stored, uiPrefs.get());
     }
-    if (uiThread) {
+    const auto rebindAndApply = [this] {
+      if (uiPreferencesPage != nullptr) uiPreferencesPage->setPrefsTree(uiPrefs.get());
       applyUIPrefs();
+    };
+    if (uiThread) {
+      rebindAndApply();
     } else {
-      postToUiThread([this] { applyUIPrefs(); });
+      postToUiThread(rebindAndApply);
     }
   }
 }

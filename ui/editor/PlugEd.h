@@ -147,6 +147,8 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   virtual void applyMousePrefs();
   // A preference's choice index (0 when missing), and setting one (nothing when the path is missing).
   int32_t getUIPref(const char* section, const char* name);
+  // The lock over the preference tree, for the views that share the tree.
+  std::mutex& prefsTreeMutex() const { return stateMutex_; }
   void setUIPref(const char* section, const char* name, int32_t value);
 
   // Runs `work` at once on the UI thread; from any other thread queues it for the start of the next idle

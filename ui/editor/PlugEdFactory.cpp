@@ -13,6 +13,7 @@
 #include "platform/gui/CTextLabel.h"
 #include "ui/editor/PlugEd.h"
 #include "ui/editor/Preferences.h"
+#include "ui/editor/UIPreferences.h"
 #include "ui/editor/SetupWindow.h"
 #include "ui/framework/Buttons.h"
 #include "ui/framework/CDIB.h"
@@ -204,8 +205,16 @@ const Row kRows[] = {
      [](const Inputs& in) -> CView* {
        return new Preferences(in.rect, in.listener, kGUIPrefsChange, in.effect(), getFont(kPageFont));
      }},
-    // The UI preference page: its class comes with the page.
-    {"UIPreferences", [](const Inputs&) -> CView* { return nullptr; }},
+    {"UIPreferences",
+     [](const Inputs& in) -> CView* {
+       auto* page = new UIPreferences(in.rect, kGUIUIPrefsChange, in.listener, in.effect(),
+                                      getFont(kPageFont), nullptr);
+       // Locked from the first touch: binding adds the "open" flags.
+       page->setTreeLock(&in.editor.prefsTreeMutex());
+       page->setPrefsTree(in.editor.uiPrefs.get());
+       in.editor.uiPreferencesPage = page;
+       return page;
+     }},
     {"TextDisplay",
      [](const Inputs& in) -> CView* { return makeText(in, CEQTextSettings::textDisplay(), false); }},
     {"CMovieButton3",
