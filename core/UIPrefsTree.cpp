@@ -39,6 +39,24 @@ std::int32_t uiPrefValue(const JSONValue* tree, const char* section, const char*
   return static_cast<std::int32_t>(value->valueDouble);
 }
 
+std::int32_t uiPrefChoiceIndex(const JSONValue* tree, const char* section, const char* name,
+                               const char* choice) {
+  const JSONValue* preference = preferenceOf(tree, section, name);
+  if (jsonKind(jsonGetMember(preference, "value")) != kJSONNumber) return -1;
+  const JSONValue* choices = jsonGetMember(preference, "values");
+  const int count = jsonKind(choices) == kJSONArray ? jsonArraySize(choices) : 0;
+  if (choice == nullptr) return -2;
+  int index = 0;
+  for (const JSONValue* c = count > 0 ? choices->child : nullptr; c; c = c->next, ++index)
+    if (jsonKind(c) == kJSONString && jsonCompareNoCase(c->valueString, choice) == 0) return index;
+  // A whole number of at most a few digits, nothing else.
+  std::int32_t number = 0;
+  const char* p = choice;
+  for (; *p >= '0' && *p <= '9' && p - choice < 6; ++p) number = number * 10 + (*p - '0');
+  if (p == choice || *p != '\0' || number >= count) return -2;
+  return number;
+}
+
 void setUIPrefValue(JSONValue* tree, const char* section, const char* name, std::int32_t value) {
   JSONValue* node = jsonGetMember(preferenceOf(tree, section, name), "value");
   if (jsonKind(node) != kJSONNumber) return;

@@ -15,6 +15,10 @@
 std::int32_t uiPrefValue(const JSONValue* tree, const char* section, const char* name);
 // Sets the preference's "value" (integer and number); nothing when any step of the path is missing.
 void setUIPrefValue(JSONValue* tree, const char* section, const char* name, std::int32_t value);
+// The index of the preference's choice that `choice` names: one of its "values" (without regard to case),
+// or a whole number indexing them. -1 when the preference is missing; -2 when it has no such choice.
+std::int32_t uiPrefChoiceIndex(const JSONValue* tree, const char* section, const char* name,
+                               const char* choice);
 // Copies the stored values of every section of `destination` found in `source` into it.
 void mergeUIPrefsSections(const JSONValue* source, JSONValue* destination);
 // Copies the stored "value" of every preference of the destination section found in the source section;

@@ -4,17 +4,25 @@
 #include "platform/aax/host/HostExtension.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/DefaultBank.h"
 #include "core/PlugDsp.h"
+#include "core/TagEnumeration.h"
 #include "core/TagRegistry.h"
+#include "core/UIPrefsTree.h"
 #include "host/aax/AAXWrap_Parameters.h"
+#include "platform/gui/CControl.h"
+#include "platform/gui/CFrame.h"
 #include "platform/win/Files.h"
 #include "platform/win/UiLoop.h"
+#include "ui/editor/PlugEd.h"
 
 namespace {
 
@@ -199,6 +207,74 @@ int32_t stateChunk(void* instance, int32_t isPreset, uint8_t* data, size_t capac
   return size;
 }
 
+// A whole number in int range, nothing else around it.
+bool wholeNumber(const std::string& text, int32_t& out) {
+  if (text.empty() || text.size() > 10) return false;
+  std::size_t used = 0;
+  try {
+    const long long n = std::stoll(text, &used, 10);
+    if (used != text.size() || n < INT32_MIN || n > INT32_MAX) return false;
+    out = static_cast<int32_t>(n);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return !std::isspace(static_cast<unsigned char>(text.front()));
+}
+
+int32_t uiPreferenceMessage(PlugEd& editor, const char* path, const char* choice) {
+  const char* slash = std::strchr(path, '/');
+  if (!slash || !choice) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  const std::string section(path, slash);
+  const char* name = slash + 1;
+  const int32_t index = uiPrefChoiceIndex(editor.uiPrefs.get(), section.c_str(), name, choice);
+  if (index < 0) return HALVORSTINE_HOST_UNKNOWN;
+  editor.setUIPref(section.c_str(), name, index);
+  editor.applyUIPrefs();
+  return HALVORSTINE_HOST_OK;
+}
+
+int32_t guiMessage(PlugEd& editor, const char* tagText, const char* valueText) {
+  if (!valueText) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  int32_t tag = tagNumberOf(tagText);
+  if (tag < 0 && !wholeNumber(tagText, tag)) return HALVORSTINE_HOST_UNKNOWN;
+  if (tag < kGUIEQGraph || !tagName(tag)) return HALVORSTINE_HOST_UNKNOWN;
+  char* end = nullptr;
+  const double value = std::strtod(valueText, &end);
+  if (end == valueText || *end != '\0' || !std::isfinite(value)) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  // A control of that tag, as the layout would have made it, reporting its value.
+  VSTGUI::CControl* control = new VSTGUI::CControl(VSTGUI::CRect(0, 0, 1, 1), &editor, tag);
+  control->setValue(static_cast<float>(value));
+  editor.valueChanged(control);
+  control->forget();
+  return HALVORSTINE_HOST_OK;
+}
+
+int32_t pointerMessage(PlugEd& editor, const char* point) {
+  const char* comma = std::strchr(point, ',');
+  int32_t x = 0, y = 0;
+  if (!comma || !wholeNumber(std::string(point, comma), x) || !wholeNumber(comma + 1, y))
+    return HALVORSTINE_HOST_BAD_ARGUMENT;
+  editor.getFrame()->platformMouseMoved(VSTGUI::CPoint(x, y), 0);
+  return HALVORSTINE_HOST_OK;
+}
+
+int32_t editorMessage(void* instance, int32_t kind, const char* name, const char* text) {
+  AAXWrap_Parameters* adapter = adapterOf(instance);
+  if (!adapter || !name) return HALVORSTINE_HOST_BAD_ARGUMENT;
+  auto* editor = dynamic_cast<PlugEd*>(adapter->effect().getEditor());
+  if (!editor || !editor->isOpen() || !editor->getFrame()) return HALVORSTINE_HOST_REFUSED;
+  switch (kind) {
+    case HALVORSTINE_EDITOR_UI_PREFERENCE:
+      return uiPreferenceMessage(*editor, name, text);
+    case HALVORSTINE_EDITOR_GUI_MESSAGE:
+      return guiMessage(*editor, name, text);
+    case HALVORSTINE_EDITOR_POINTER:
+      return pointerMessage(*editor, name);
+    default:
+      return HALVORSTINE_HOST_BAD_ARGUMENT;
+  }
+}
+
 const HalvorstineHostCalls kHostCalls = {
     HALVORSTINE_HOST_EXTENSION_VERSION,
     sizeof(HalvorstineHostCalls),
@@ -216,6 +292,7 @@ const HalvorstineHostCalls kHostCalls = {
     valueName,
     currentProgram,
     stateChunk,
+    editorMessage,
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GenericGridPixels.h"
+#include "IndependentPng.h"
 #include "support/EditorHarness.h"
 #include "support/KitHarness.h"
 #include "support/TestSupport.h"
@@ -35,30 +36,7 @@ std::set<std::string> entries(const fs::path& dir) {
   return names;
 }
 
-constexpr const char* kPython = "/usr/bin/python3";
-
-// The PNG as Debian's pypng reads it (through a PPM it writes), not as the project's own decoder does.
-Picture decodeIndependently(const fs::path& png, const fs::path& dir) {
-  Picture p;
-  const fs::path ppm = dir / "decoded.ppm";
-  const auto r = runProgram(kPython, {PNG_DECODER_SCRIPT, png.string(), ppm.string()}, dir);
-  EXPECT_EQ(r.code, 0) << "python3-png (make deps) decodes the picture: " << r.err;
-  const std::string bytes = testsupport::readFile(ppm);
-  fs::remove(ppm);
-  std::istringstream in(bytes);
-  std::string magic;
-  int maximum = 0;
-  in >> magic >> p.width >> p.height >> maximum;
-  in.get();
-  if (magic != "P6" || maximum != 255 || p.width <= 0 || p.height <= 0) return {};
-  const size_t offset = static_cast<size_t>(in.tellg());
-  if (bytes.size() < offset + 3u * p.width * p.height) return {};
-  for (size_t i = 0; i < static_cast<size_t>(p.width) * p.height; ++i) {
-    const auto* rgb = reinterpret_cast<const unsigned char*>(bytes.data() + offset + 3 * i);
-    p.pixels.push_back(uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]);
-  }
-  return p;
-}
+using pngcheck::decodeIndependently;
 
 TEST(EditorCommand, RefusesWithOneLineAndWritesNothing) {
   testsupport::TempDir temp;

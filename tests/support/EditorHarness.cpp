@@ -28,6 +28,25 @@ void HarnessEffect::onTimer() {
   Plug::onTimer();
 }
 
+FakeViewHooks::FakeViewHooks(Plug& effect) : AEffEditor(&effect) {}
+
+int32_t FakeViewHooks::bandColour(int32_t band) {
+  ++colourCalls;
+  return band >= 0 && band < int32_t(colours.size()) ? colours[std::size_t(band)] : 0;
+}
+
+float FakeViewHooks::getParameterDefault(int32_t index) {
+  ++defaultCalls;
+  if (auto found = defaults.find(index); found != defaults.end()) return found->second;
+  return static_cast<Plug*>(effect)->getParameterDefault(index);
+}
+
+EditorHarness::Options EditorHarness::viewHooksOptions() {
+  Options options;
+  options.editor = [](Plug& effect) { return std::make_unique<FakeViewHooks>(effect); };
+  return options;
+}
+
 EditorHarness::Options EditorHarness::plugEditorOptions(bool firstRun) {
   Options options;
   options.firstRun = firstRun;
@@ -98,6 +117,10 @@ HarnessEffect& EditorHarness::addEffect(std::int32_t channels) {
 VGEditor* EditorHarness::vgEditor(std::size_t index) { return dynamic_cast<VGEditor*>(editor(index)); }
 
 PlugEd* EditorHarness::plugEd(std::size_t index) { return dynamic_cast<PlugEd*>(editor(index)); }
+
+FakeViewHooks* EditorHarness::viewHooks(std::size_t index) {
+  return dynamic_cast<FakeViewHooks*>(editor(index));
+}
 
 bool EditorHarness::open(std::size_t index) {
   auto* ed = dynamic_cast<AEffGUIEditor*>(editor(index));

@@ -20,9 +20,11 @@
 // Test thread only (it is the user-interface thread); one harness at a time.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,11 +36,28 @@
 #include "platform/win/UiLoop.h"
 #include "support/KitHarness.h"
 #include "support/TestSupport.h"
+#include "ui/framework/BandColour.h"
 
 class PlugEd;
 class VGEditor;
 
 namespace testsupport {
+
+// What a view asks of the editor it sits in, faked for views mounted alone: band colours and reset values
+// a test sets, and the questions counted. An effect gets one as its editor through viewHooksOptions().
+class FakeViewHooks : public AEffEditor, public EditorViewHooks {
+ public:
+  explicit FakeViewHooks(Plug& effect);
+  // colours[band] (0 outside 0..31).
+  int32_t bandColour(int32_t band) override;
+  // defaults[index] when set, else the parameter's own default.
+  float getParameterDefault(int32_t index) override;
+
+  std::array<int32_t, 32> colours{};
+  std::map<int32_t, float> defaults;
+  int colourCalls = 0;
+  int defaultCalls = 0;
+};
 
 // Makes the editor of a new effect (null: none).
 using EditorMaker = std::function<std::unique_ptr<AEffEditor>(Plug& effect)>;
@@ -63,6 +82,8 @@ class EditorHarness {
 
   // The options of an effect with the equaliser's own editor (PlugEd through makePlugEditor).
   static Options plugEditorOptions(bool firstRun = false);
+  // The options of an effect whose editor is a FakeViewHooks (for views mounted alone in viewFrame).
+  static Options viewHooksOptions();
 
   EditorHarness();
   explicit EditorHarness(Options options);
@@ -78,6 +99,8 @@ class EditorHarness {
   VGEditor* vgEditor(std::size_t index = 0);
   // The effect's PlugEd, with its value cache (cachedValue, isCacheDirty); null for another editor.
   PlugEd* plugEd(std::size_t index = 0);
+  // The effect's FakeViewHooks; null for another editor.
+  FakeViewHooks* viewHooks(std::size_t index = 0);
 
   // Opens the effect's editor headless and drives its frame; false without an editor or a frame.
   bool open(std::size_t index = 0);

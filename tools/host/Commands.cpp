@@ -555,7 +555,14 @@ const std::vector<Command>& commands() {
        "      the effect's editor, opened through its GUI procedure as a host opens it: drawn headlessly\n"
        "      into OUT.png, or shown in an X11 window until the window is closed (--frames N: after N\n"
        "      frames at 30 a second); the state options as for render (--stem, --bank, --program,\n"
-       "      --preset, --set, --setn, --bypass)\n"},
+       "      --preset, --set, --setn, --bypass)\n"
+       "      --input FILE         renders FILE through the effect first, the editor idling on its time\n"
+       "                           (--png only; the effect runs at FILE's rate and channel count)\n"
+       "      --ui SECTION/NAME=CHOICE  sets a UI preference (\"Graph/Scrollbar=Off\", or the choice's index)\n"
+       "      --gui TAG=VALUE      a message to the editor under a GUI tag, as its control sends it\n"
+       "                           (\"kGUISetup=1\")\n"
+       "      --pointer X,Y        moves the pointer there (editor coordinates), then idles\n"
+       "      --ui, --gui and --pointer act after the editor opened, in the order given.\n"},
   };
   return kCommands;
 }

@@ -58,6 +58,86 @@ void openEditor(aaxhost::Instance& instance, AAX_IViewContainer* container) {
   if (instance.setEditorContainer(container) != AAX_SUCCESS) throw UsageError("the editor did not open");
 }
 
+// What the user asked the open editor to be told, checked before anything loads: a UI preference, a GUI
+// message or a pointer move, in the order given.
+struct EditorMessage {
+  int32_t kind;
+  std::string option;  // as typed, for messages
+  std::string name;
+  std::string text;
+};
+
+std::pair<std::string, std::string> splitAssignment(const std::string& value, const std::string& option,
+                                                    const char* form) {
+  const std::size_t eq = value.find('=');
+  if (eq == std::string::npos || eq == 0 || eq + 1 == value.size())
+    throw UsageError(option + " wants " + form + ": '" + value + "'");
+  return {value.substr(0, eq), value.substr(eq + 1)};
+}
+
+std::vector<EditorMessage> editorMessages(const Arguments& args) {
+  std::vector<EditorMessage> messages;
+  for (const auto& [option, value] : args.options) {
+    const std::string typed = option + " " + value;
+    if (option == "--ui") {
+      auto [path, choice] = splitAssignment(value, option, "SECTION/NAME=CHOICE");
+      const std::size_t slash = path.find('/');
+      if (slash == std::string::npos || slash == 0 || slash + 1 == path.size())
+        throw UsageError("--ui wants SECTION/NAME=CHOICE: '" + value + "'");
+      messages.push_back({HALVORSTINE_EDITOR_UI_PREFERENCE, typed, path, choice});
+    } else if (option == "--gui") {
+      auto [tag, number] = splitAssignment(value, option, "TAG=VALUE");
+      parseNumber(number, "--gui " + tag);
+      messages.push_back({HALVORSTINE_EDITOR_GUI_MESSAGE, typed, tag, number});
+    } else if (option == "--pointer") {
+      const std::size_t comma = value.find(',');
+      if (comma == std::string::npos) throw UsageError("--pointer wants X,Y: '" + value + "'");
+      const int64_t x = parseInteger(value.substr(0, comma), "--pointer X", -32768, 32767);
+      const int64_t y = parseInteger(value.substr(comma + 1), "--pointer Y", -32768, 32767);
+      messages.push_back(
+          {HALVORSTINE_EDITOR_POINTER, typed, std::to_string(x) + "," + std::to_string(y), ""});
+    }
+  }
+  return messages;
+}
+
+// Tells the open editor each message, with an idle after each; UsageError for one the effect refuses.
+void sendEditorMessages(const PluginSession& session, EffectControl& control, aaxhost::Instance& instance,
+                        const std::vector<EditorMessage>& messages) {
+  if (messages.empty()) return;
+  const HalvorstineHostCalls* calls = session.extension();
+  if (!calls || calls->version < 3 || calls->size < sizeof(HalvorstineHostCalls) || !calls->editorMessage)
+    throw UsageError(messages.front().option + ": the plug-in library cannot be told (no editor messages)");
+  for (const EditorMessage& m : messages) {
+    const int32_t result = calls->editorMessage(control.handle(), m.kind, m.name.c_str(), m.text.c_str());
+    if (result == HALVORSTINE_HOST_UNKNOWN)
+      throw UsageError(
+          m.option + ": " +
+          (m.kind == HALVORSTINE_EDITOR_UI_PREFERENCE ? "no such preference or choice" : "no such GUI tag"));
+    if (result != HALVORSTINE_HOST_OK) throw UsageError(m.option + ": the editor refused it");
+    control.advanceClockTo(control.clock() + kTimerStepMs);
+    instance.editorIdle();
+  }
+}
+
+// Renders the input file through the instance, the editor idling on the rendered time.
+int64_t renderInput(SoundReader& reader, aaxhost::Instance& instance) {
+  constexpr int64_t kBlock = 480;
+  const int channels = reader.channels();
+  std::vector<float> interleaved(static_cast<std::size_t>(kBlock) * channels);
+  std::vector<std::vector<float>> buffers(channels, std::vector<float>(kBlock, 0.0f));
+  std::vector<float*> pointers;
+  for (auto& b : buffers) pointers.push_back(b.data());
+  int64_t rendered = 0;
+  for (int64_t n; (n = reader.read(interleaved.data(), kBlock)) > 0; rendered += n) {
+    for (int c = 0; c < channels; ++c)
+      for (int64_t i = 0; i < n; ++i) buffers[c][i] = interleaved[i * channels + c];
+    instance.render(pointers.data(), pointers.data(), static_cast<int32_t>(n));
+    instance.editorIdle();
+  }
+  return rendered;
+}
+
 uint64_t monotonicMs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -140,14 +220,30 @@ int drawToPng(const Arguments& args, const std::string& outPath) {
   parent.present = &Picture::receive;
   parent.presentUser = &picture;
 
+  const std::vector<EditorMessage> messages = editorMessages(args);
+  std::optional<SoundReader> input;
+  if (auto path = args.last("--input")) input.emplace(*path);
+
   PluginSession session(pluginPath(args));
-  const auto instance = session.createInstance(inspectionFormat(session, args), 48000);
+  AAX_EStemFormat stem = inspectionFormat(session, args);
+  double rate = 48000;
+  if (input) {
+    rate = input->sampleRate();
+    if (!args.has("--stem")) stem = stemFormatFor(input->channels());
+    if (AAX_StemFormatChannelCount(stem) != input->channels())
+      throw UsageError(std::string("--stem ") + stemName(stem) + " has " +
+                       std::to_string(AAX_StemFormatChannelCount(stem)) + " channels but " +
+                       *args.last("--input") + " has " + std::to_string(input->channels()));
+  }
+  const auto instance = session.createInstance(stem, rate);
   EffectControl control(session, *instance);
   control.applyStateOptions(args);
   control.driveClockFromRenderedTime();
   auto container = aaxhost::UnknownPtr<aaxhost::HostViewContainer>::adopt(
       new aaxhost::HostViewContainer(AAX_EViewContainerType::NativeWindow, &parent));
   openEditor(*instance, container.get());
+  const int64_t inputFrames = input ? renderInput(*input, *instance) : -1;
+  sendEditorMessages(session, control, *instance, messages);
 
   const uint64_t start = control.clock();
   uint64_t lastChange = start;
@@ -170,6 +266,9 @@ int drawToPng(const Arguments& args, const std::string& outPath) {
                         picture.stride))
     throw UsageError("cannot write " + outPath);
   pending.commit();
+  if (input)
+    std::printf("rendered %s first (%lld samples at %d Hz, %s)\n", args.last("--input")->c_str(),
+                static_cast<long long>(inputFrames), input->sampleRate(), stemName(stem));
   std::printf("drew the editor of %s (%d x %d) to %s%s\n", session.effect().effectID.c_str(), picture.width,
               picture.height, outPath.c_str(), settled ? "" : " (it was still changing)");
   return 0;
@@ -181,6 +280,7 @@ int showWindow(const Arguments& args, std::optional<int64_t> frames) {
   parent.kind = VSTGUI::PlatformParent::kX11;
   parent.x11ParentWindow = window.id();
 
+  const std::vector<EditorMessage> messages = editorMessages(args);
   PluginSession session(pluginPath(args));
   const auto instance = session.createInstance(inspectionFormat(session, args), 48000);
   EffectControl control(session, *instance);
@@ -193,6 +293,7 @@ int showWindow(const Arguments& args, std::optional<int64_t> frames) {
     window.resize(static_cast<int>(size.width), static_cast<int>(size.height));
   };
   openEditor(*instance, container.get());
+  sendEditorMessages(session, control, *instance, messages);
   sizeFromEditor(*instance, window);
   window.show();
   std::printf("editor window 0x%lx\n", window.id());
@@ -216,10 +317,11 @@ int showWindow(const Arguments& args, std::optional<int64_t> frames) {
 }  // namespace
 
 int editorCommand(const std::vector<std::string>& words) {
-  const Arguments args = parseArguments(
-      words,
-      {"--plugin", "--stem", "--preset", "--bank", "--program", "--set", "--setn", "--png", "--frames"},
-      {"--window", "--bypass"});
+  const Arguments args =
+      parseArguments(words,
+                     {"--plugin", "--stem", "--preset", "--bank", "--program", "--set", "--setn", "--png",
+                      "--frames", "--input", "--ui", "--gui", "--pointer"},
+                     {"--window", "--bypass"});
   if (!args.positional.empty()) throw UsageError("unexpected argument '" + args.positional.front() + "'");
   const bool png = args.has("--png"), window = args.has("--window");
   if (png == window) throw UsageError("editor needs one of --png OUT.png and --window");
@@ -228,6 +330,7 @@ int editorCommand(const std::vector<std::string>& words) {
     if (!window) throw UsageError("--frames goes with --window");
     frames = parseInteger(*f, "--frames", 1, 1000000);
   }
+  if (args.has("--input") && !png) throw UsageError("--input goes with --png");
   if (args.has("--stem")) stemFormatNamed(*args.last("--stem"));
   return png ? drawToPng(args, *args.last("--png")) : showWindow(args, frames);
 }

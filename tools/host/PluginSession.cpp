@@ -212,7 +212,7 @@ std::string EffectControl::programName(int32_t program) const {
 }
 
 bool EffectControl::hasLaterCalls() const {
-  return calls_ && calls_->version >= 2 && calls_->size >= sizeof(HalvorstineHostCalls);
+  return calls_ && calls_->version >= 2 && calls_->size >= HALVORSTINE_HOST_CALLS_V2_SIZE;
 }
 
 int32_t EffectControl::currentProgram() const {

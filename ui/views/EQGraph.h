@@ -1,46 +1,134 @@
 #pragma once
-// The frequency-response graph with the analyser behind it. STAND-IN: until the graph's own issues land
-// it keeps the configuration the editor hands it, answers the editor's queries with neutral values and
-// draws a labelled box. It reads nothing from the effect, so a null effect is fine.
+// The frequency-response graph: the editor's main view. It shows the response over a logarithmic
+// frequency axis with a zoom bar below it, zooms and pans with the wheel, and edits the hovered (or lowest
+// selected) band's Q, slope, frequency or gain with the wheel inside one open edit gesture. It reads every
+// band value from the effect when it needs it and keeps no band parameters of its own beyond the snapshots
+// of a drag.
 //
-// User-interface thread only.
+// It composes its picture in layers: the background (all zero), the grid layer (background plus the
+// frequency and dB grid, rebuilt only while the grid is dirty), the composite layer (grid plus curves and
+// the rest, rebuilt once per invalidation) and the zoom-bar layer; a draw without dirty layers is one blit.
+// The curves, handles, readouts, marquee, band panel, analyser and the mouse editing are not drawn or
+// handled here yet: those entry points answer "nothing" (-1, not handled).
+//
+// User-interface thread only. Band values are read from the effect once per use, without a lock.
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "platform/gui/COptionMenu.h"
 #include "ui/framework/ControlBase.h"
+#include "ui/views/EQGraphScale.h"
 
+class BitmapFont;
 class CDIB;
+class CEQText;
 class Plug;
+class nGroupMenu;
 class nKeyboard;
 
 // One analyser source: instance x 256 + item, -1 for none.
 using AnalyserSourceCode = int32_t;
 
+// The bits of the display and edit words the graph reads (GraphDisplayFlags, GraphEditFlags).
+namespace graphflags {
+inline constexpr uint32_t kInvertedQ = 1u << 12;         // display
+inline constexpr int32_t kBackgroundShift = 18;          // display, two bits
+inline constexpr uint32_t kScrollbar = 1u << 20;         // display
+inline constexpr uint32_t kSwapAltRight = 1u << 24;      // display
+inline constexpr uint32_t kFilterDragsQ = 1u << 27;      // display
+inline constexpr uint32_t kMousewheelZoomOff = 1u << 5;  // edit
+inline constexpr uint32_t kWheelCtrlGain = 1u << 10;     // edit
+inline constexpr uint32_t kTypeMenuSubtypes = 1u << 13;  // edit
+inline constexpr uint32_t kSubtypeInPanel = 1u << 14;    // edit
+inline constexpr int32_t kBackgroundFadeShift = 19;      // edit, two bits
+}  // namespace graphflags
+
+// The fixed half ranges of the "Range" preference, by index.
+inline constexpr std::array<int32_t, 6> kGraphRanges{3, 6, 12, 18, 24, 36};
+
 class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlListener {
  public:
+  static constexpr int32_t kBandCount = 32;
+  static constexpr int32_t kSelectedBandTagBase = 700;
+  static constexpr int32_t kValueBoxWidth = 70;
+  static constexpr int32_t kValueBoxHeight = 18;
+  // Extra rows of the layers below the view.
+  static constexpr int32_t kLayerExtraRows = 6;
+
+  // `font` and `font2` are the bitmap-strip fonts' strips (the bitmap cache's; either may be null).
   EQGraph(const VSTGUI::CRect& size, int32_t tag, VSTGUI::CControlListener* listener, Plug* effect,
           CDIB* font, CDIB* font2);
+  // Takes over every value; the caches are copied, the fonts shared, the layers and embedded controls
+  // made afresh.
+  EQGraph(const EQGraph& other);
+  ~EQGraph() override;
 
+  // Kit operations.
   void draw(VSTGUI::CDrawContext* context) override;
+  void invalid() override;
+  VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+  VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+  VSTGUI::CMouseEventResult onMouseMoved(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+  VSTGUI::CMouseEventResult onMouseEntered(VSTGUI::CPoint& where,
+                                           const VSTGUI::CButtonState& buttons) override;
+  VSTGUI::CMouseEventResult onMouseExited(VSTGUI::CPoint& where,
+                                          const VSTGUI::CButtonState& buttons) override;
+  // The vertical axis is the plain wheel; the horizontal one pans (not handled while the wheel zoom is
+  // disabled).
+  bool onWheel(const VSTGUI::CPoint& where, const VSTGUI::CMouseWheelAxis& axis, const float& distance,
+               const VSTGUI::CButtonState& buttons) override;
+  // Edits the hovered or lowest selected band, else zooms about the pointer (pans with Control).
+  bool onWheel(const VSTGUI::CPoint& where, const float& distance,
+               const VSTGUI::CButtonState& buttons) override;
+  void setViewSize(const VSTGUI::CRect& rect, bool invalidate = true) override;
+  // The embedded value box and menus join the same parent every time.
+  bool attached(VSTGUI::CView* parent) override;
+  // Ends an open wheel edit while the frame is still there.
+  bool removed(VSTGUI::CView* parent) override;
   bool isTypeOf(const char* type) const override;
   VSTGUI::CView* newCopy() const override { return new EQGraph(*this); }
-  // The embedded type menu's choice.
+
+  // The embedded type menu's choice (band editing comes with the mouse editing).
   void valueChanged(VSTGUI::CControl* control) override;
+  // Stored, and passed on to the value box.
+  void setHideMouse(bool state) override;
 
   virtual void fillGroupMenu();
-  // The band parameter under a point of the detail panel; -1 (no panel yet).
+  virtual void openGroupMenu(int32_t band, const VSTGUI::CRect& rect);
+  // The band whose handle lies within sqrt(maxDistanceSquared) of the point, or -1; refreshes the maximum
+  // frequency first.
+  virtual int32_t findHandleAt(const VSTGUI::CPoint& where, bool keepSelection, double maxDistanceSquared);
+  // The band parameter under a point of the detail panel, or -1.
   virtual int32_t getPanelParameterAt(int32_t x, int32_t y);
+  // Fixed range {3, 6, 12, 18, 24, 36} dB at index mod 6 (a negative index counts from the end).
   virtual void setRangeIndex(int32_t index);
   virtual void setGroupA(int32_t group);
   virtual void setGroupB(int32_t group);
   virtual int32_t getGroupA() const { return groupA; }
   virtual int32_t getGroupB() const { return groupB; }
+  virtual void beginBandDrag(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);
+  virtual void endBandDrag(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);
   virtual void setSelectionMask(uint32_t mask);
+  // Stored unless dragging; a band outside -1..31 is ignored.
+  virtual void setHoverBand(int32_t band);
+  virtual int32_t getHoverBand() const { return hoverBand; }
+  // Band 0..31 only: its selected flag, and 1 or 0 sent under 700 + band.
+  virtual void selectBand(int32_t band, bool on);
+  virtual bool isBandSelected(int32_t band) const;
   virtual void setAnalyserOn(bool on);
   virtual bool isAnalyserOn() const { return analyserOn; }
   virtual void setAnalyserDecay(double decay);
+  // Stores the word; "Swap Alt/Right" exchanges the secondary-button and alternate masks; sizes again.
   virtual void setDisplayFlags(uint32_t flags);
+  // Stores the word and refills the type menu with or without subtypes.
   virtual void setEditFlags(uint32_t flags);
+  // Reports `value` under `tag` through the listener as this control, then takes its own back.
+  virtual void sendValue(int32_t tag, float value);
   virtual void setGridDirty(bool dirty);
+  // Keeps the zoom inside 10 Hz..maximum and at least an octave wide; the keyboard follows.
+  virtual void clampZoom();
   // Whether the secondary source is still live; every source counts as live here.
   virtual bool dropVanishedSources();
   virtual void setKeyboard(nKeyboard* keyboard);
@@ -51,19 +139,49 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   virtual void setAnalyserType(int32_t type);
   virtual int32_t getAnalyserType() const { return analyserType; }
   virtual void setZoomBarMargin(bool margin);
-  // Follows the mouse from the editor's idle; answers 1.
+
+  // Drawing steps, each into the layer given.
+  void drawGrid(CDIB* layer);
+  void drawZoomBar(CDIB* layer);
+  // The half range the plot needs: the fixed range, grown in 6 dB steps with the largest shown gain.
+  float autoRange();
+
+  // Follows the mouse from the editor's idle (frame coordinates): a button-less move away from where the
+  // wheel last turned ends an open wheel edit. Answers 1.
   int32_t trackHover(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);
 
-  // What the stand-in was given, for the tests of its callers.
+  // Reading back, for the editor and the tests.
   Plug* getEffect() const { return effect; }
-  int32_t getRangeIndex() const { return rangeIndex; }
-  uint32_t getSelectionMask() const { return selectionMask; }
+  ZoomRange getZoom() const { return {zoomLow, zoomHigh}; }
+  void setZoom(const ZoomRange& zoom);
+  float getMaximumFrequency() const { return maximumFrequency; }
+  int32_t getFixedRange() const { return fixedRange; }
+  float getRange() const { return range; }
+  int32_t getPlotWidth() const { return plotWidth; }
+  int32_t getPlotHeight() const { return plotHeight; }
+  int32_t getDbGridLines() const { return dbGridLines; }
+  uint32_t getSelectionMask() const;
   double getAnalyserDecay() const { return analyserDecay; }
   uint32_t getDisplayFlags() const { return displayFlags; }
   uint32_t getEditFlags() const { return editFlags; }
   bool isGridDirty() const { return gridDirty; }
+  bool areLayersDirty() const { return layersDirty; }
   nKeyboard* getKeyboard() const { return keyboard; }
   bool hasZoomBarMargin() const { return zoomBarMargin; }
+  int32_t getSecondaryButtonMask() const { return secondaryButtonMask; }
+  int32_t getAlternateMask() const { return alternateMask; }
+  bool isWheelEditOpen() const { return wheelEditOpen; }
+  int32_t getWheelParameter() const { return wheelParameter; }
+  bool isTypeMenuWithSubtypes() const { return typeMenuWithSubtypes; }
+  bool isSubtypeInPanel() const { return subtypeInPanel; }
+  bool isHideMouse() const { return hideMouse; }
+  CEQText* getValueBox() const { return valueBox; }
+  VSTGUI::COptionMenu* getTypeMenu() const { return typeMenu; }
+  VSTGUI::COptionMenu* getSubtypeMenu() const { return subtypeMenu; }
+  nGroupMenu* getGroupMenu() const { return groupMenu; }
+  CDIB* getCompositeLayer() const { return composite.get(); }
+  CDIB* getGridLayer() const { return canvas.get(); }
+  CDIB* getZoomBarLayer() const { return zoomBarLayer.get(); }
   VSTGUI::CPoint getHoverPoint() const { return hoverPoint; }
   VSTGUI::CButtonState getHoverButtons() const { return hoverButtons; }
   int32_t trackHoverCalls() const { return hoverCalls; }
@@ -71,23 +189,114 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   int32_t dropVanishedSourcesCalls() const { return sourceDrops; }
 
  protected:
+  bool scrollbarShown() const { return (displayFlags & graphflags::kScrollbar) != 0; }
+  // Half the effect's sample rate; a new maximum sets zoom high and the zoom limits apply again.
+  void refreshMaximumFrequency();
+  // The zoom limits and the keyboard, without marking anything.
+  void applyZoomLimits();
+  // A band's value in units, 0 without an effect.
+  float bandValue(int32_t band, int32_t field) const;
+  bool isBandShown(int32_t band) const;
+  // The wheel's edit of the hovered band (step 4 of the plain wheel).
+  void wheelEdit(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons, float distance);
+  void endWheelEdit();
+  void makeEmbeddedControls(CDIB* fontStrip);
+  void fillGroupMenuEntries();
+  void fillTypeMenu();
+
+  // State, in the order the graph is specified with (the analyser's working values belong to it).
   Plug* effect;
-  CDIB* font;   // not owned
-  CDIB* font2;  // not owned
+  std::vector<double> totalCurveCache;
   nKeyboard* keyboard = nullptr;
-  int32_t rangeIndex = 0;
+  std::array<float, kBandCount> gainSnapshot{};
+  bool dragging = false;
+  bool fine = false;
+  bool layersDirty = true;
+  int32_t dragButtons = 0;
+  int32_t bandCount = kBandCount;
+  int32_t fixedRange = 3;
   int32_t groupA = 0;
   int32_t groupB = -1;
-  uint32_t selectionMask = 0;
   bool analyserOn = false;
+  bool gridDirty = true;
+  bool typeMenuWithSubtypes = true;
+  bool subtypeInPanel = true;
+  float range = 3.0f;
+  int32_t plotWidth = 1;
+  int32_t plotHeight = 1;
+  int32_t layerStride = 0;
+  std::vector<double> fftTwiddleTable;
+  std::vector<int32_t> fftIndexTable;
+  double zoomLow = 10.0;
+  double zoomHigh = 22050.0;
+  int32_t zoomBarDrag = 0;
+  std::vector<double> analyserLevels1;
+  std::vector<double> analyserLevels2;
+  std::vector<double> graphTotalCache;
+  float analyserWorking = 0.0f;
+  bool analyserFrozen = false;
   double analyserDecay = 0.8;
+  float maximumFrequency = 22050.0f;
+  float previousMaximumFrequency = 22050.0f;
+  double analyserRange = 96.0;
+  double analyserTop = 0.0;
+  double fineAnchorX = 0.0;
+  double fineAnchorY = 0.0;
+  int32_t panelMode = 1;
+  int32_t dbGridLines = 0;
+  int32_t grabOffset = 0;
+  std::shared_ptr<const BitmapFont> font1;
+  std::shared_ptr<const BitmapFont> font2;
+  float dragStartHandleX = 0.0f;
+  float dragStartHandleY = 0.0f;
+  int32_t ownTag;
+  int32_t selectedBandTagBase = kSelectedBandTagBase;
   uint32_t displayFlags = 0;
   uint32_t editFlags = 0;
-  bool gridDirty = true;
+  bool marquee = false;
+  VSTGUI::CPoint marqueeStart{0, 0};
+  VSTGUI::CPoint marqueeEnd{0, 0};
+  int32_t horizontalDragParameter = -1;
+  int32_t verticalDragParameter = -1;
+  int32_t wheelParameter = -1;
   AnalyserSourceCode primarySource = 0;
   AnalyserSourceCode secondarySource = 1;
-  int32_t analyserType = 0;
+  std::array<int32_t, kBandCount> selected{};
+  std::array<int32_t, kBandCount> typeSnapshot{};
+  int64_t lastInteractionTime = 0;
+  int32_t dragStartButtons = 0;
+  bool movedSinceMouseDown = false;
+  // Embedded controls, one reference each (the kit's reference counting).
+  CEQText* valueBox = nullptr;
+  VSTGUI::COptionMenu* typeMenu = nullptr;
+  VSTGUI::COptionMenu* subtypeMenu = nullptr;
+  nGroupMenu* groupMenu = nullptr;
+  std::array<VSTGUI::CRect, 9> panelRegions{};
+  VSTGUI::CControl* mouseOwner = nullptr;
+  int32_t secondaryButtonMask = 0x88;
+  int32_t alternateMask;
+  bool wheelEditOpen = false;
+  float panelOpacity = 0.0f;
   bool zoomBarMargin = false;
+  std::vector<double> spectrographHistory;
+  int32_t hoverBand = -1;
+  int32_t panelBand = -1;
+  double lastDragX = 0.0;
+  double lastDragY = 0.0;
+  bool alternateDrag = false;
+  float dragStartGain = 0.0f;
+  float gainScale = 1.0f;
+  VSTGUI::CPoint panelAnchor{0, 0};
+  int32_t panelAnchorBand = -1;
+  int32_t panelColour = 0;
+  VSTGUI::CPoint lastMousePosition{0, 0};
+  OwnedDIB composite;
+  OwnedDIB zoomBarLayer;
+  int32_t analyserType = 0;
+  // Where the last wheel edit step happened (frame coordinates).
+  VSTGUI::CPoint wheelPoint{0, 0};
+
+  // What the editor's idle and menus were seen to ask, for the tests of its callers.
   VSTGUI::CPoint hoverPoint{0, 0};
   VSTGUI::CButtonState hoverButtons = 0;
   int32_t hoverCalls = 0;

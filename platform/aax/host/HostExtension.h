@@ -29,13 +29,18 @@ extern "C" {
 #endif
 
 #define HALVORSTINE_HOST_EXTENSION_SYMBOL "HalvorstineHostExtension"
-#define HALVORSTINE_HOST_EXTENSION_VERSION 2
+#define HALVORSTINE_HOST_EXTENSION_VERSION 3
 
 #define HALVORSTINE_HOST_OK 0
 #define HALVORSTINE_HOST_BAD_ARGUMENT (-1) /* null instance or pointer, index outside the list */
 #define HALVORSTINE_HOST_UNKNOWN (-2)      /* no parameter of that name, no program of that number */
 #define HALVORSTINE_HOST_UNREADABLE (-3)   /* the file cannot be opened or read */
 #define HALVORSTINE_HOST_REFUSED (-4)      /* the effect does not take it; its state is unchanged */
+
+/* What editorMessage tells the open editor. */
+#define HALVORSTINE_EDITOR_UI_PREFERENCE 1 /* name "Section/Name", text the choice */
+#define HALVORSTINE_EDITOR_GUI_MESSAGE 2   /* name a GUI tag, text its value */
+#define HALVORSTINE_EDITOR_POINTER 3       /* name "X,Y", text unused */
 
 typedef struct HalvorstineHostCalls {
   /* HALVORSTINE_HOST_EXTENSION_VERSION of the library, and sizeof of its table. */
@@ -97,10 +102,25 @@ typedef struct HalvorstineHostCalls {
    * (isPreset 1, the current program as a preset file holds it): at most capacity bytes are written
    * and the whole length answered. HALVORSTINE_HOST_REFUSED when the state cannot be made. */
   int32_t (*stateChunk)(void* instance, int32_t isPreset, uint8_t* data, size_t capacity);
+
+  /* ---- version 3 ---- */
+
+  /* Tells the instance's open editor what a user would, on the editor's thread; the host idles the editor
+   * afterwards as usual. HALVORSTINE_EDITOR_UI_PREFERENCE: the UI preference name ("Graph/Scrollbar",
+   * compared without regard to case) takes the choice text names (one of its choices, compared without
+   * regard to case, or its index), and the editor applies its preferences as its preferences page does.
+   * HALVORSTINE_EDITOR_GUI_MESSAGE: the editor's dispatch gets the value text holds (a number) under the
+   * GUI tag name names (its tag name, "kGUISetup", or its number, 500 and up), as from a control of that
+   * tag. HALVORSTINE_EDITOR_POINTER: the pointer moves to the point name holds ("X,Y", whole numbers in
+   * the editor's coordinates) with no button held. HALVORSTINE_HOST_REFUSED while no editor is open,
+   * HALVORSTINE_HOST_UNKNOWN for a preference, choice or tag that does not exist, and
+   * HALVORSTINE_HOST_BAD_ARGUMENT for another kind or a text that is not what the kind needs. */
+  int32_t (*editorMessage)(void* instance, int32_t kind, const char* name, const char* text);
 } HalvorstineHostCalls;
 
-/* The size of the table of version 1, for hosts that also take an older library. */
+/* The sizes of the tables of versions 1 and 2, for hosts that also take an older library. */
 #define HALVORSTINE_HOST_CALLS_V1_SIZE (offsetof(HalvorstineHostCalls, setRenderedTime) + sizeof(void*))
+#define HALVORSTINE_HOST_CALLS_V2_SIZE (offsetof(HalvorstineHostCalls, stateChunk) + sizeof(void*))
 
 /* The exported entry: the library's table (never null). */
 typedef const HalvorstineHostCalls* (*HalvorstineHostExtensionProc)(void);

@@ -529,6 +529,7 @@ const HalvorstineHostCalls kCalls = {
       if (data && capacity > 0) std::memcpy(data, bytes.data(), std::min(bytes.size(), capacity));
       return static_cast<int32_t>(bytes.size());
     },
+    nullptr,  // no editor to tell anything
 };
 
 }  // namespace
