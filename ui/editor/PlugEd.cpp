@@ -78,9 +78,7 @@ PlugEd::PlugEd(Plug& effect) : VGEditor(&effect), plug_(effect), uiThread_(std::
     const std::string text(bytes != nullptr ? bytes : "", bytes != nullptr ? sizeofResource(resource) : 0);
     uiPrefs.reset(jsonParse(text.c_str()));
   }
-  for (int32_t b = 0; b < kMaxBands; ++b)
-    resetFrequencies[static_cast<std::size_t>(b)] =
-        plug_.getParameter(kFirstBandParam + kParamsPerBand * b + kBandFrequency);
+  cacheResetFrequencies();
   layoutFlags = 15;
   appliedLayoutFlags = 15;
   clearParameterCache();
@@ -219,11 +217,7 @@ void PlugEd::readState(const JSONValue* root, bool isPreset) {
         plug_.loadABSlot(n);
         setParameter(kGUIABMenu, static_cast<float>(n));
         // The reset frequencies are the UI thread's; the slot's values are read there.
-        postToUiThread([this] {
-          for (int32_t b = 0; b < kMaxBands; ++b)
-            resetFrequencies[static_cast<std::size_t>(b)] =
-                plug_.getParameter(kFirstBandParam + kParamsPerBand * b + kBandFrequency);
-        });
+        postToUiThread([this] { cacheResetFrequencies(); });
       }
       if (storedInt(jsonGetMember(settings, "lastAB"), 0, 7, n)) {
         std::lock_guard<std::mutex> guard(stateMutex_);

@@ -27,6 +27,7 @@
 #include "core/JSONValue.h"
 #include "core/Parameters.h"
 #include "platform/gui/GuiTypes.h"
+#include "ui/editor/LinkedGestures.h"
 #include "ui/framework/BandColour.h"
 #include "ui/framework/VGEditor.h"
 
@@ -92,6 +93,20 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   virtual void wizardCompleted(VSTGUI::CControl* control);
   // The normalised value a control of the parameter resets to.
   float getParameterDefault(int32_t index) override;
+  // The parameter the host is told for a mouse-down: the control's tag, or the band parameter under the
+  // point of a graph (frame coordinates).
+  void getTagAt(int32_t x, int32_t y, int32_t& tag) override;
+  // Typed text of a value field: the instance name, a channel level in dB, a note name, or a number with
+  // "k" for thousands (PlugEdText.cpp).
+  void setParameterText(int32_t index, const char* text, bool asNote = false) override;
+  // A control's edit gesture: band gestures open and close the other selected bands' too, and the end
+  // also closes what the gesture's linked writes opened (PlugEdDispatch.cpp).
+  void beginEdit(int32_t index) override;
+  void endEdit(int32_t index) override;
+  // 0: the kit handles modified clicks itself.
+  int32_t controlModifierClicked(VSTGUI::CControl* control, VSTGUI::CButtonState buttons) override;
+  // resetFrequencies from every band's current normalised Frequency.
+  void cacheResetFrequencies();
 
   // The effect's hooks.
   void writeState(JSONValue* root, bool isPreset) override;
@@ -191,6 +206,7 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   double analyserDecay = 0.0;
   int32_t meterMode = 0;
   bool wizardOpen = false;
+  LinkedGestures linkedGestures;
 
  protected:
   bool onUiThread() const;
@@ -202,6 +218,9 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   void rebuildStrips();
   void rebuildMeters();
   void refreshMeters();
+  // kGUIABMenuAlt: to the slot the A/B toggle mode picks. kGUIAnalyserUpdated: the graph's sources noted.
+  void toggleAB();
+  void analyserUpdated();
 
  private:
   static constexpr int32_t kFlagWords = (kCacheSize + 31) / 32;
