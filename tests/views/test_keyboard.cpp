@@ -273,6 +273,11 @@ TEST_F(KeyboardTest, ADoubleClickOrControlClickAddsAPeakAtTheNearerKeysExactPitc
     EXPECT_EQ(heard, expected);
     EXPECT_EQ(keyboard->getTag(), kGUIKeyboard);
     EXPECT_EQ(keyboard->getGrabbedParameter(), 0);
+    // Each write is a whole gesture at the frame.
+    ASSERT_NE(kit->editor(), nullptr);
+    EXPECT_EQ(kit->editor()->calls.size(), 2 * expected.size());
+    kit->editor()->calls.clear();
+    EXPECT_TRUE(kit->gesturesBalanced());
   }
   // Without the left button the keyboard leaves the click alone.
   EXPECT_EQ(kit->down(rect.left + 100, rect.top + 20, kRButton | kDoubleClick), kMouseEventNotHandled);
@@ -333,7 +338,8 @@ TEST_F(KeyboardTest, SelectionMessagesAndBadInput) {
   // A range that is not finite or narrower than an octave keeps the last layout.
   keyboard->setRange(100, 6400);
   const double x0 = keyboard->getLayout().x0;
-  for (const auto& range : {std::pair{double(NAN), 100.0}, {100.0, double(INFINITY)}, {1000.0, 1500.0}, {0.0, 50.0}}) {
+  for (const auto& range :
+       {std::pair{double(NAN), 100.0}, {100.0, double(INFINITY)}, {1000.0, 1500.0}, {0.0, 50.0}}) {
     keyboard->setRange(range.first, range.second);
     EXPECT_EQ(keyboard->getRangeLow(), 100.0);
     EXPECT_EQ(keyboard->getLayout().x0, x0);
@@ -435,6 +441,35 @@ TEST(KeyboardInTheEditor, OneBeginAndEndOnTheBandsFrequencyPerDragAndNoneOnTheKe
   const double semitones = 12.0 * std::log2(f / 440.0);
   EXPECT_GT(semitones, 1.0);
   EXPECT_NEAR(semitones, std::round(semitones), 1e-3);
+}
+
+TEST(KeyboardInTheEditor, ADoubleClickAddsARealPeakBandAtTheKeysPitch) {
+  EditorHarness harness{EditorHarness::plugEditorOptions()};
+  Plug& fx = harness.addEffect();
+  ASSERT_TRUE(harness.open());
+  VGEditor* editor = harness.vgEditor();
+  ASSERT_NE(editor, nullptr);
+  auto* keyboard = harness.addView(
+      new nKeyboard(CRect(0, 0, 600, 40), editor, kGUIKeyboard, &fx, 700, 32, getBitmap(101)));
+  keyboard->setRange(10, 22050);
+  for (int32_t b = 0; b < kMaxBands; ++b) fx.setParameter(bandParam(b, kBandState), 0.0f);
+  fx.setParameter(bandParam(0, kBandState), 1.0f);
+  harness.pump(50);
+  harness.host().calls.clear();
+  const KeyLayout& k = keyboard->getLayout();
+  harness.kit().down(CCoord(std::lround(keyCentre(k, 64) + 0.1 * k.whiteWidth)), 30, kLButton | kDoubleClick);
+  harness.pump(50);
+  const auto units = [&](int32_t field) {
+    const int32_t p = bandParam(1, field);
+    return fx.normalisedToValue(p, fx.getParameter(p));
+  };
+  EXPECT_EQ(units(kBandState), 2.0f);
+  EXPECT_EQ(units(kBandType), 1.0f);
+  EXPECT_NEAR(units(kBandGain), 0.0f, 1e-4);
+  EXPECT_NEAR(units(kBandFrequency) / equalTempered(64), 1.0, 1e-5);
+  EXPECT_NEAR(units(kBandQ), 0.707f, 1e-4);
+  EXPECT_EQ(fx.getParameter(bandParam(2, kBandState)), 0.0f);
+  EXPECT_TRUE(harness.gesturesBalanced());
 }
 
 }  // namespace

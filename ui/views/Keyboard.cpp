@@ -353,8 +353,12 @@ CMouseEventResult nKeyboard::onMouseDown(CPoint& where, const CButtonState& butt
   layOutIfNeeded();
   if (buttons & (kDoubleClick | kControl)) {
     const int32_t note = noteForClick(layout, where.h - size.left);
+    // The message control sits where the keyboard does for the call, so its edits reach the frame (and
+    // through it the host) as the keyboard's own would; it never joins the container's views.
     CControl message(size, listener, tag);
+    if (parentView != nullptr) message.attached(parentView);
     addBand(&message, listener, effect, kTypePeak, 0.0f, float(notePitch(note)), kNewBandQ);
+    message.removed(parentView);
     setDirty(true);
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
   }
