@@ -90,6 +90,8 @@ class IRGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   CDIB* getGridLayer() const { return gridLayer.get(); }
   CDIB* getPlotLayer() const { return plotLayer.get(); }
   CDIB* getZoomBarLayer() const { return zoomBarLayer.get(); }
+  // What the last plot rebuild copied from the effect.
+  const Plug::ImpulseCopy& getImpulseCopy() const { return impulseCopy; }
 
  protected:
   void makeMenus();
