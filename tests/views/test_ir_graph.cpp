@@ -779,7 +779,12 @@ TEST_F(IRGraphTest, WithoutAnEffectOrAtTinySizesNothingBreaks) {
   kit = &harness.viewFrame(300, 300);
   auto* bare = kit->add(
       new IRGraph(CRect(10, 10, 240, 148), kGUIIRGraph, &kit->listener(), nullptr, getBitmap(101), nullptr));
+  // Without fonts the labels are left out and the rest is drawn.
+  auto* fontless = kit->add(
+      new IRGraph(CRect(10, 150, 240, 288), kGUIIRGraph, &kit->listener(), nullptr, nullptr, nullptr));
   kit->pump();
+  EXPECT_EQ(fontless->getLabelFont().getGlyphCount(), 0);
+  EXPECT_EQ(kit->pixel(10 + 100, 150 + 119 + 9) & 0xFFFFFFu, 0x5785A6u) << "the zoom bar's line";
   kit->click(15, 15);
   EXPECT_EQ(kit->popup(), nullptr) << "no channels, no menu";
   kit->click(240 - 5, 15);
@@ -789,6 +794,7 @@ TEST_F(IRGraphTest, WithoutAnEffectOrAtTinySizesNothingBreaks) {
                         std::size_t(bare->getGridLayer()->stride()) * 100),
             0);
   firMode(fx);
+  kit->frame().removeView(fontless);
   for (const CRect& r : {CRect(20, 200, 20, 200), CRect(20, 200, 25, 205), CRect(20, 200, 39, 219),
                          CRect(20, 200, 21, 260), CRect(20, 200, 200, 201)}) {
     auto* tiny = kit->add(new IRGraph(r, kGUIIRGraph, &kit->listener(), &fx, getBitmap(101), getBitmap(102)));
