@@ -28,6 +28,8 @@ TEST(PlugEdConcurrency, AWriterRacingIdleNeverLosesTheLastValue) {
   ASSERT_TRUE(harness.open());
   PlugEd& ed = *harness.plugEd();
   ed.refreshRate = 50;
+  // The first strip rebuilds refill the band controls from the effect: they must not fall inside the race.
+  harness.pump(100);
   const int32_t tags[] = {kGain, bandParam(5, kBandGain), kGUIMasterMeter1 + 100};  // last one: GUI range
   std::vector<ValueControl*> controls;
   for (int32_t tag : tags) controls.push_back(harness.addView(new ValueControl(CRect(0, 0, 5, 5), tag)));
@@ -41,7 +43,8 @@ TEST(PlugEdConcurrency, AWriterRacingIdleNeverLosesTheLastValue) {
   });
   while (!done) harness.pump(20);
   writer.join();
-  harness.pump(20);
+  // At least one refresh tick whatever rate the preferences set meanwhile.
+  harness.pump(100);
   for (ValueControl* c : controls) EXPECT_EQ(c->getValue(), 1.0f) << c->getTag();
 }
 

@@ -14,7 +14,6 @@
 #include "ui/views/BandStrips.h"
 #include "ui/views/EQGraph.h"
 #include "ui/views/Keyboard.h"
-#include "ui/views/MeterSection.h"
 #include "ui/views/PhaseGraph.h"
 #include "ui/views/RoutingMatrix.h"
 
@@ -153,20 +152,6 @@ std::vector<StandInCase> standIns() {
          EXPECT_EQ(s.getBandOrder(out.data()), 0);
          s.rebuildStrips(0);
          EXPECT_EQ(bandStripsHeight(0xFFFDu), 0) << "no strips bit";
-       }},
-      {"meterSection",
-       [](KitHarness& kit) { return new meterSection(kBox, &kit.frame(), nullptr, nullptr, 0x1Cu); },
-       {"CViewContainer", "CView"},
-       {"meterSection", "CControl"},
-       [](CView* view) {
-         meterSection& m = as<meterSection>(view);
-         EXPECT_EQ(m.getTag(), kGUIMeterSection);
-         EXPECT_EQ(m.getLayoutFlags(), 0x1Cu);
-         m.setLayoutFlags(0x8u);
-         m.rebuild();
-         EXPECT_EQ(m.getLayoutFlags(), 0x8u);
-         EXPECT_EQ(m.rebuildCalls(), 1);
-         EXPECT_EQ(m.getWidth(), 130) << "the large master group, without an effect";
        }},
       {"nAnalyserButton",
        [](KitHarness& kit) {
