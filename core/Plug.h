@@ -111,6 +111,16 @@ class Plug : public PlugBaseJSON, private BlockFrameHost {
   void getBankCurves(std::int32_t channel, const double* hz, std::int32_t count, const EQBank::Curves& out);
   void getBandCurves(std::int32_t band, std::int32_t channel, const double* hz, std::int32_t count,
                      bool force, const EQBank::Curves& out);
+  // One band as the graphs draw it: the prototype (forced or not, as EQ::computePrototype) and frequency of
+  // its channel-0 filter, and whether the bank runs it in the parallel branch, read on the first channel
+  // where it is not bypassed (channel 0 when it is bypassed everywhere): a band routed away from channel 0
+  // is still a parallel band. False, with a unity prototype, for a band out of range.
+  struct BandShape {
+    AnalogPrototype prototype = AnalogPrototype::unity();
+    float frequency = 1000.0f;
+    bool parallel = false;
+  };
+  bool getBandShape(std::int32_t band, bool force, BandShape& out);
   // The routing with the mid/side pairs in force.
   Routing getRouting() override;
   // A channel's impulse response as the convolution stage last designed it, with the window curve the

@@ -20,6 +20,24 @@ void Plug::getBandCurves(std::int32_t band, std::int32_t channel, const double* 
   bank_.getBandCurves(band, channel, hz, count, force, out);
 }
 
+bool Plug::getBandShape(std::int32_t band, bool force, BandShape& out) {
+  Guard guard(effectLock());
+  out = BandShape{};
+  const EQ* filter = bank_.getFilter(band, 0);
+  if (filter == nullptr) return false;
+  filter->computePrototype(out.prototype, force);
+  out.frequency = filter->getFrequency();
+  out.parallel = filter->isParallel();
+  for (std::int32_t c = 0; c < bank_.getChannels(); ++c) {
+    const EQ* f = bank_.getFilter(band, c);
+    if (f != nullptr && f->getBypass() == 0) {
+      out.parallel = f->isParallel();
+      break;
+    }
+  }
+  return true;
+}
+
 Routing Plug::getRouting() {
   Guard guard(effectLock());
   Routing routing = PlugBaseJSON::getRouting();

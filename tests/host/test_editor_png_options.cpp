@@ -147,6 +147,7 @@ struct GraphGeometry {
   bool scrollbar = false;
   ZoomRange zoom{};
   float maximum = 0;
+  std::vector<double> totalRows;  // the row of the total curve in each column
 };
 
 GraphGeometry defaultEditorGraph(EditorHarness& harness) {
@@ -165,6 +166,7 @@ GraphGeometry defaultEditorGraph(EditorHarness& harness) {
     g.scrollbar = (graph->getDisplayFlags() & graphflags::kScrollbar) != 0;
     g.zoom = graph->getZoom();
     g.maximum = graph->getMaximumFrequency();
+    g.totalRows = graph->getTotalCurveCache();
   }
   harness.close();
   return g;
@@ -192,7 +194,9 @@ TEST(EditorPngOptions, TheDefaultEditorsDbLabelsSitWhereTheRangePutsThem) {
       const size_t row = size_t(g.rect.top + yy) * size_t(picture.width);
       for (int32_t xx = left; xx < left + w; ++xx)
         inside = std::max(inside, level(picture.pixels[row + size_t(xx)]));
-      // Left of the label, away from the grid's own lines, the plot is dark.
+      // Left of the label, away from the grid's own lines and the total curve, the plot is dark.
+      const size_t column = size_t(left - 3 - int32_t(g.rect.left));
+      if (column < g.totalRows.size() && std::fabs(yy - g.totalRows[column]) < 2.5) continue;
       beside = std::max(beside, level(picture.pixels[row + size_t(left - 3)]));
     }
     EXPECT_GE(inside, 200) << text << " at " << left << ", " << top;

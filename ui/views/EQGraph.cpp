@@ -392,7 +392,9 @@ float EQGraph::bandValue(int32_t band, int32_t field) const {
 }
 
 bool EQGraph::isBandShown(int32_t band) const {
-  const int32_t groups = int32_t(bandValue(band, kBandGroups));
+  // A value that is not a number belongs to no group.
+  const float value = bandValue(band, kBandGroups);
+  const int32_t groups = value == value ? int32_t(std::clamp(value, 0.0f, 255.0f)) : 0;
   const auto inGroup = [groups](int32_t group) {
     return group >= 0 && group <= 7 && (groups & (1 << (7 - group))) != 0;
   };
@@ -531,6 +533,7 @@ void EQGraph::draw(CDrawContext* context) {
       gridDirty = false;
     }
     std::memcpy(composite->pixels(), canvas->pixels(), std::size_t(canvas->stride()) * canvas->height());
+    drawCurves(composite.get());
     if (scrollbarShown() && zoomBarLayer != nullptr) drawZoomBar(zoomBarLayer.get());
   }
   composite->draw(context, size, CPoint(0, 0));

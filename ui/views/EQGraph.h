@@ -8,16 +8,20 @@
 // It composes its picture in layers: the background (all zero), the grid layer (background plus the
 // frequency and dB grid, rebuilt only while the grid is dirty), the composite layer (grid plus curves and
 // the rest, rebuilt once per invalidation) and the zoom-bar layer; a draw without dirty layers is one blit.
-// The curves, handles, readouts, marquee, band panel, analyser and the mouse editing are not drawn or
-// handled here yet: those entry points answer "nothing" (-1, not handled).
+// The curves are each band's analog prototype evaluated per column (ui/views/EQGraphCurves.cpp). The
+// readouts, marquee, band panel, analyser and the mouse editing are not drawn or handled here yet: those
+// entry points answer "nothing" (-1, not handled).
 //
-// User-interface thread only. Band values are read from the effect once per use, without a lock.
+// User-interface thread only. Band values are read from the effect once per use, without a lock; the bands'
+// prototypes, frequencies and parallel membership come through the effect's read side (getBandShape),
+// copied under its lock, so the graph keeps no filter pointer.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/gui/COptionMenu.h"
+#include "dsp/Sections.h"
 #include "ui/framework/ControlBase.h"
 #include "ui/views/EQGraphScale.h"
 
@@ -142,7 +146,17 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
 
   // Drawing steps, each into the layer given.
   void drawGrid(CDIB* layer);
+  // The band fills and outlines, the group totals (which also fill the readout caches) and the handles.
+  void drawCurves(CDIB* layer);
   void drawZoomBar(CDIB* layer);
+  // Where a band's handle sits (x, y) and the point of its curve at its frequency (curveX, curveY; either
+  // may be null), in plot pixels. Off the graph's state and the effect's read side; nothing is drawn.
+  void getHandlePosition(int32_t band, double& x, double& y, double* curveX = nullptr,
+                         double* curveY = nullptr);
+  // The curve pass's readout caches, one value per column: the group-A total in dB, and the row of the
+  // total drawn last (group A's, or group B's when only B is shown).
+  const std::vector<double>& getGraphTotalCache() const { return graphTotalCache; }
+  const std::vector<double>& getTotalCurveCache() const { return totalCurveCache; }
   // The half range the plot needs: the fixed range, grown in 6 dB steps with the largest shown gain.
   float autoRange();
 
@@ -200,6 +214,8 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   // The wheel's edit of the hovered band (step 4 of the plain wheel).
   void wheelEdit(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons, float distance);
   void endWheelEdit();
+  // The handles over the curves (the last step of drawCurves).
+  void drawHandles(CDIB* layer);
   void makeEmbeddedControls(CDIB* fontStrip);
   void fillGroupMenuEntries();
   void fillTypeMenu();
@@ -295,6 +311,14 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   int32_t analyserType = 0;
   // Where the last wheel edit step happened (frame coordinates).
   VSTGUI::CPoint wheelPoint{0, 0};
+  // The curve pass's scratch, refilled at every draw, so the pass allocates nothing.
+  struct CurveBand {
+    int32_t red = 0, green = 0, blue = 0;
+    AnalogPrototype prototype = AnalogPrototype::unity();
+    bool inA = false, inB = false, parallel = false;
+    double previousA = 0.0, previousB = 0.0;
+  };
+  std::array<CurveBand, kBandCount> curveBands{};
 
   // What the editor's idle and menus were seen to ask, for the tests of its callers.
   VSTGUI::CPoint hoverPoint{0, 0};
