@@ -13,7 +13,6 @@
 #include "ui/views/AnalyserButton.h"
 #include "ui/views/BandStrips.h"
 #include "ui/views/EQGraph.h"
-#include "ui/views/IRGraph.h"
 #include "ui/views/Keyboard.h"
 #include "ui/views/PhaseGraph.h"
 #include "ui/views/RoutingMatrix.h"
@@ -108,19 +107,6 @@ std::vector<StandInCase> standIns() {
          EXPECT_EQ(g.getSelectionMask(), 0x6u);
          EXPECT_EQ(g.getHoverPoint(), CPoint(3, 4));
          EXPECT_EQ(g.getHoveredParameter(), -1);
-       }},
-      {"IRGraph",
-       [](KitHarness& kit) {
-         return new IRGraph(kBox, kGUIIRGraph, &kit.listener(), nullptr, nullptr, nullptr);
-       },
-       {"IRGraph", "CControl", "CView"},
-       {"EQGraph"},
-       [](CView* view) {
-         IRGraph& g = as<IRGraph>(view);
-         g.setChannel(3);
-         g.setGridDirty(false);
-         EXPECT_EQ(g.getChannel(), 3);
-         EXPECT_FALSE(g.isGridDirty());
        }},
       {"nKeyboard",
        [](KitHarness& kit) {
