@@ -215,7 +215,10 @@ TEST(ViewStandIns, AnswerTheirKitTypesReadBackTheirSettersAndDrawWithoutAnEffect
     for (const char* type : c.is) EXPECT_TRUE(view->isTypeOf(type)) << type;
     for (const char* type : c.isNot) EXPECT_FALSE(view->isTypeOf(type)) << type;
     c.setAndReadBack(view);
-    if (std::string(c.name) == "EQGraph") continue;  // it draws for real (tests/views)
+    // These draw for real (tests/views).
+    if (std::string(c.name) == "EQGraph" || std::string(c.name) == "nKeyboard" ||
+        std::string(c.name) == "RoutingMatrix")
+      continue;
     // A labelled box: the frame's grey edge at the view's corner.
     kit.frame().invalid();
     kit.pump();
