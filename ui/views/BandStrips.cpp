@@ -217,8 +217,12 @@ CMouseEventResult bandStrips::onMouseDown(CPoint& where, const CButtonState& but
   const CMouseEventResult childResult = nPage::onMouseDown(where, buttons);
   if (childResult != kMouseEventNotHandled) return childResult;
   if (buttons & kDoubleClick) {
-    auto* carrier = new COnOffButton(size, nullptr, 0);
+    // The carrier hangs off the panel (outside its child list) for the call, so its edit gestures reach
+    // the host through the frame as an attached control's do.
+    auto* carrier = new COnOffButton(CRect(0, 0, size.width(), size.height()), nullptr, 0);
+    carrier->attached(this);
     addBand(carrier, listener, effect, 1, 0.f, 1000.f, float(std::sqrt(0.5)));
+    carrier->removed(this);
     carrier->forget();
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
   }
@@ -322,9 +326,9 @@ void bandStrips::updateOrder() {
       pairs[size_t(i)] = {b, effect->getParameterValue(bandParam(b, kBandFrequency))};
     }
     // Stable, so bands of equal frequency keep their places.
-    std::stable_sort(pairs.begin(), pairs.begin() + count, [](const BandFrequency& a, const BandFrequency& b) {
-      return compareByFrequency(a, b) < 0;
-    });
+    std::stable_sort(
+        pairs.begin(), pairs.begin() + count,
+        [](const BandFrequency& a, const BandFrequency& b) { return compareByFrequency(a, b) < 0; });
     for (int32_t i = 0; i < count; ++i) order[size_t(i)] = pairs[size_t(i)].band;
   }
   bandOrder = order;
@@ -370,9 +374,9 @@ int32_t bandStrips::buildStrip(int32_t b, int32_t x0, uint32_t flags, EQ& model)
   VGEditor* editor = dynamic_cast<VGEditor*>(effect->getEditor());
 
   // 1: the background goes in first, under the strip's controls.
-  auto* back = new nStripBack(CRect(x0, 2, x0 + kBandStripWidth, height - 14), listener, hover,
-                              getBitmap(602), getBitmap(601), getBitmap(600), getBitmap(603), texture,
-                              kGUISelectOnly, b, effect);
+  auto* back =
+      new nStripBack(CRect(x0, 2, x0 + kBandStripWidth, height - 14), listener, hover, getBitmap(602),
+                     getBitmap(601), getBitmap(600), getBitmap(603), texture, kGUISelectOnly, b, effect);
   addView(back);
 
   // 2
@@ -408,9 +412,8 @@ int32_t bandStrips::buildStrip(int32_t b, int32_t x0, uint32_t flags, EQ& model)
   };
   // 5
   if (flags & kSubtypeRow) {
-    auto* menu =
-        new nPFMenu(CRect(x0 + 3, y, x0 + 62, y + 17), listener, bandParam(b, kBandSubtype), fontStrip,
-                    fieldBackground, hover);
+    auto* menu = new nPFMenu(CRect(x0 + 3, y, x0 + 62, y + 17), listener, bandParam(b, kBandSubtype),
+                             fontStrip, fieldBackground, hover);
     int32_t count = 0;
     const char* const* names = subtypeNamesForBandType(mapBandType(typeValue, false), &count);
     for (int32_t i = 0; i < count; ++i) menu->addEntry(names[i]);
@@ -422,8 +425,8 @@ int32_t bandStrips::buildStrip(int32_t b, int32_t x0, uint32_t flags, EQ& model)
   // 6
   if (flags & kGroupsRow) {
     const int32_t groupsTag = bandParam(b, kBandGroups);
-    auto* menu =
-        new nGroupMenu(CRect(x0 + 3, y, x0 + 62, y + 17), listener, groupsTag, fontStrip, fieldBackground, hover);
+    auto* menu = new nGroupMenu(CRect(x0 + 3, y, x0 + 62, y + 17), listener, groupsTag, fontStrip,
+                                fieldBackground, hover);
     menu->setStyle(kCheckStyle | kMultipleCheckStyle);
     menu->setChannelNames(effect);
     menu->setCheckedFromValue(effect->getParameter(groupsTag));
@@ -497,8 +500,10 @@ void bandStrips::rebuildStrips(uint32_t flags) {
   appliedShift = 0;
 
   // 3, 4
-  if (effect != nullptr) updateOrder();
-  else stripCount = 0;
+  if (effect != nullptr)
+    updateOrder();
+  else
+    stripCount = 0;
 
   // 5, 6
   textMode = (flags & kTextStrips) != 0;
