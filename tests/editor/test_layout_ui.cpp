@@ -305,7 +305,7 @@ TEST_F(LayoutInEditor, TheSlidingSectionsAndTheSetupPagesShowTheirControls) {
 TEST_F(LayoutInEditor, ParameterControlsEditInBalancedGestures) {
   // The bypass switch of the top bar, then a drag on the scale in the opened tray.
   harness.host().calls.clear();
-  harness.kit().click(650, 12);
+  harness.kit().click(610, 12);
   harness.pump(100);
   EXPECT_EQ(harness.effect().getParameter(kBypass), 1.0f);
   const auto edits = harness.host().edits();

@@ -37,6 +37,11 @@ __attribute__((noinline)) void* operator new(std::size_t size) {
   if (void* p = std::malloc(size != 0 ? size : 1)) return p;
   throw std::bad_alloc();
 }
+// The nothrow form too, so what the image cache makes with it is freed by the delete below.
+__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (countAllocations) allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size != 0 ? size : 1);
+}
 __attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
@@ -378,13 +383,15 @@ TEST_F(PlugEdTest, StripRebuildKeepsTheOrderAndStoresItInTheProgram) {
 TEST_F(PlugEdTest, MetersFollowTheRenderedSignalWithPeakHoldAndClipLight) {
   auto* section =
       add(new meterSection(CRect(500, 240, 560, 472), &harness.frame(), &harness.effect(), &ed(), 15));
-  auto* vu = add(new nVU(CRect(500, 240, 520, 400), &ed(), kGUIVU, nullptr));
   CountingControl* clip = counter(kGUIClip);
   ed().meterSectionView = section;
   ed().metersDirty = true;
   tick();
-  ASSERT_EQ(ed().vuMeter, vu);
-  EXPECT_EQ(section->rebuildCalls(), 1);
+  // The rebuild made the master and the channel group; the editor found the master's two-bar meter.
+  EXPECT_EQ(section->getNbViews(), 2);
+  nVU* vu = ed().vuMeter;
+  ASSERT_NE(vu, nullptr);
+  EXPECT_TRUE(section->isChild(vu, true));
 
   // A block far over full scale: the meters rise and the clip flag is raised.
   std::vector<float> left(512, 1.5f), right(512, -1.5f), outL(512), outR(512);

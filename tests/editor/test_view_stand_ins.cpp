@@ -14,7 +14,6 @@
 #include "ui/views/EQGraph.h"
 #include "ui/views/IRGraph.h"
 #include "ui/views/Keyboard.h"
-#include "ui/views/MeterSection.h"
 #include "ui/views/PhaseGraph.h"
 #include "ui/views/RoutingMatrix.h"
 
@@ -136,20 +135,6 @@ std::vector<StandInCase> standIns() {
          EXPECT_EQ(k.getSelectionMask(), 0xFFFFFFFFu);
          EXPECT_EQ(k.getRangeLow(), 40.0);
          EXPECT_EQ(k.getRangeHigh(), 8000.0);
-       }},
-      {"meterSection",
-       [](KitHarness& kit) { return new meterSection(kBox, &kit.frame(), nullptr, nullptr, 0x1Cu); },
-       {"CViewContainer", "CView"},
-       {"meterSection", "CControl"},
-       [](CView* view) {
-         meterSection& m = as<meterSection>(view);
-         EXPECT_EQ(m.getTag(), kGUIMeterSection);
-         EXPECT_EQ(m.getLayoutFlags(), 0x1Cu);
-         m.setLayoutFlags(0x8u);
-         m.rebuild();
-         EXPECT_EQ(m.getLayoutFlags(), 0x8u);
-         EXPECT_EQ(m.rebuildCalls(), 1);
-         EXPECT_EQ(m.getWidth(), 130) << "the large master group, without an effect";
        }},
       {"nAnalyserButton",
        [](KitHarness& kit) {

@@ -13,6 +13,8 @@
 #include "platform/gui/CTextLabel.h"
 #include "support/EditorHarness.h"
 #include "ui/editor/PlugEd.h"
+#include "ui/editor/Preferences.h"
+#include "ui/editor/SetupWindow.h"
 #include "ui/framework/Buttons.h"
 #include "ui/framework/CEQKnob.h"
 #include "ui/framework/CEQSlider.h"
@@ -130,6 +132,8 @@ TEST_F(WidgetFactory, EachNameInAnyCaseBuildsItsClass) {
       {"nanalyserbutton", classOf<nAnalyserButton>()},
       {"KEYBOARD", classOf<nKeyboard>()},
       {"specialarrows", classOf<SpecialArrows>()},
+      {"setupwindow", classOf<SetupWindow>()},
+      {"PREFERENCES", classOf<Preferences>()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -137,8 +141,8 @@ TEST_F(WidgetFactory, EachNameInAnyCaseBuildsItsClass) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(typeid(*view) == row.made) << typeid(*view).name();
   }
-  // The setup window, its two preference pages and the wizard answer null until their classes exist.
-  for (const char* name : {"SetupWindow", "Preferences", "UIPreferences", "SetupWizard"}) {
+  // The UI preference page and the wizard answer null until their classes exist.
+  for (const char* name : {"UIPreferences", "SetupWizard"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(make(name, {}), nullptr);
   }

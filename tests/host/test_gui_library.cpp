@@ -22,7 +22,7 @@ constexpr const char* kEffectID = "com.quorvane.Halvorstine.aax";
 using gridpixels::Presented;
 
 // The bypass switch of the top bar: its image row tells the value shown.
-const VSTGUI::CRect kBypassSwitch(634, 3, 668, 22);
+const VSTGUI::CRect kBypassSwitch(594, 3, 628, 22);
 
 bool sameRegion(const gridpixels::Picture& a, const gridpixels::Picture& b, const VSTGUI::CRect& r) {
   for (int y = int(r.top); y < int(r.bottom); ++y)

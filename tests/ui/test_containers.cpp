@@ -804,7 +804,8 @@ TEST(Faded, HundredRowsFadeOver81RowsAndLeave19Clear) {
   CDIB* fade = faded->getFadeBitmap();
   ASSERT_NE(fade, nullptr);
   EXPECT_EQ(faded->getBackground(), fade);
-  EXPECT_TRUE(fade->getNoAlpha());
+  // Blended, not copied: a veil over what lies beneath.
+  EXPECT_FALSE(fade->getNoAlpha());
   // n = 100 - 19 = 81; row i holds (81 - i) x 58 / 81, truncated.
   struct Row {
     int32_t row;
@@ -819,8 +820,23 @@ TEST(Faded, HundredRowsFadeOver81RowsAndLeave19Clear) {
   for (int32_t y = 0; y < 100; ++y) fading += fade->pixelAt(0, y)[0] != 0;
   EXPECT_EQ(fading, 80);  // the 81st fading row truncates to 0
   kit.pump();
-  EXPECT_EQ(kit.pixel(10, 0), 0x3A3A3A3Au);
-  EXPECT_EQ(kit.pixel(10, 40), 0x1D1D1D1Du);
+  // Over the frame's opaque black the veil's colour shows as it is.
+  EXPECT_EQ(kit.pixel(10, 0), 0xFF3A3A3Au);
+  EXPECT_EQ(kit.pixel(10, 40), 0xFF1D1D1Du);
+}
+
+TEST(Faded, IsAVeilOverWhatLiesBeneath) {
+  KitHarness kit(60, 100);
+  // A mid-grey control under the veil: the veil lightens it, it does not hide it.
+  CDIB grey(60, 100, 0);
+  std::fill_n(grey.pixels(), std::size_t(grey.stride()) * 100, uint8_t(0x80));
+  kit.add(new CView(CRect(0, 0, 60, 100)))->setBackground(&grey);
+  kit.add(new nFaded(CRect(0, 0, 60, 100), &kit.frame(), 2));
+  kit.pump();
+  // d + s - d * s / 255 per channel: 128 + 58 - 128 * 58 / 255, within the kit's rounding.
+  const uint32_t top = kit.pixel(10, 0) & 0xFF;
+  EXPECT_NEAR(double(top), 128 + 58 - 128.0 * 58 / 255, 1.0);
+  EXPECT_EQ(kit.pixel(10, 90) & 0xFFFFFF, 0x808080u) << "the clear rows leave the control as it is";
 }
 
 TEST(Faded, ResizedTwiceThenDestroyed) {

@@ -12,6 +12,8 @@
 #include "platform/gui/CFrame.h"
 #include "platform/gui/CTextLabel.h"
 #include "ui/editor/PlugEd.h"
+#include "ui/editor/Preferences.h"
+#include "ui/editor/SetupWindow.h"
 #include "ui/framework/Buttons.h"
 #include "ui/framework/CDIB.h"
 #include "ui/framework/CEQKnob.h"
@@ -187,8 +189,10 @@ const Row kRows[] = {
        return new CBandButton(in.rect, in.listener, in.tag, in.altTag(), in.number("num"),
                               in.bitmap("background"));
      }},
-    // The setup window's page list: its class comes with the setup window.
-    {"SetupWindow", [](const Inputs&) -> CView* { return nullptr; }},
+    {"SetupWindow",
+     [](const Inputs& in) -> CView* {
+       return new SetupWindow(in.rect, in.tag, in.listener, getFont(kPageFont));
+     }},
     {"nKickButton2",
      [](const Inputs& in) -> CView* {
        auto* button = new nKickButton(in.rect, in.listener, in.tag, in.number("heightOfOneImage"),
@@ -196,8 +200,11 @@ const Row kRows[] = {
        button->setEnabled(true);
        return button;
      }},
-    // The global and UI preference pages: their classes come with the pages.
-    {"Preferences", [](const Inputs&) -> CView* { return nullptr; }},
+    {"Preferences",
+     [](const Inputs& in) -> CView* {
+       return new Preferences(in.rect, in.listener, kGUIPrefsChange, in.effect(), getFont(kPageFont));
+     }},
+    // The UI preference page: its class comes with the page.
     {"UIPreferences", [](const Inputs&) -> CView* { return nullptr; }},
     {"TextDisplay",
      [](const Inputs& in) -> CView* { return makeText(in, CEQTextSettings::textDisplay(), false); }},

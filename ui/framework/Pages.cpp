@@ -234,7 +234,11 @@ nFaded::~nFaded() {
 
 void nFaded::setViewSize(const CRect& rect, bool invalidate) {
   nPage::setViewSize(rect, invalidate);
-  OwnedDIB veil = makeWorkSurface(rect.width(), rect.height());
+  // Blended with its premultiplied alpha, not copied: every byte of a row, alpha included, is the same
+  // value, which makes a white veil over what lies beneath (copied opaquely it would be a grey box that
+  // hides the meters and strips under it).
+  OwnedDIB veil(new CDIB(rect.width(), rect.height(), 1));
+  if (veil->pixels() == nullptr) veil.reset();
   const int32_t n = rect.height() - kFadeClearRows;
   if (veil != nullptr && n > 0) {
     for (int32_t i = 0; i < n; ++i) {
