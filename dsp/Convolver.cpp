@@ -12,6 +12,7 @@
 
 #include "dsp/CpuFeatures.h"
 #include "dsp/FFT.h"
+#include "dsp/SpectrumKernel.h"
 
 namespace {
 
@@ -24,6 +25,16 @@ constexpr int kLongestDirect = 16;
 constexpr int kLongestFused = 1 << 18;
 // The shortest convolver that transforms a partition, and so builds its FFT tables in init.
 constexpr int kShortestTransforming = 4 * kLongestDirect;
+// The far partitions: blocks of N taps from the kernels of 4N taps on (shorter ones keep the doubling
+// partitions throughout). The sum of the older products is built in kOlderSumPieces pieces, spaced
+// a sixteenth of the block apart from the sample after a block completes; the pieces fall on odd
+// positions, where only the two-tap direct partition completes.
+constexpr int kUniform = Convolver::kUniformBlock;
+constexpr int kShortestUniform = 4 * kUniform;
+constexpr int kOlderSumPieces = 16;
+constexpr int kLongestUniform = 1 << 15;
+// Most far partitions: those of the longest kernel.
+constexpr int kMostUniformPartitions = Convolver::kMaxSize / kUniform - 1;
 
 int roundedSize(int size) {
   if (size <= 1) return 1;
@@ -76,11 +87,12 @@ void convolveDirect(int g, const T* in, const double* tap, T* out) {
   }
 }
 
-// The one partition of two taps or more whose block ends at position p: the one whose length is twice
-// the lowest set bit of p. None at position 0 and at size / 2 (whose partition would be the whole size).
-int completingPartition(int p, int size) {
+// The one doubling partition of two taps or more whose block ends at position p: the one whose length
+// is twice the lowest set bit of p, when it is shorter than `limit` (the kernel length, or the block of
+// the far partitions). None at position 0 and at size / 2 (whose partition would be the whole size).
+int completingPartition(int p, int limit) {
   const int g = 2 * (p & -p);
-  return g < size ? g : 0;
+  return g < limit ? g : 0;
 }
 
 // The pointwise work of a transformed partition, over interleaved complex doubles. SSE2 is the baseline
@@ -261,7 +273,7 @@ Convolver::DoubleArray Convolver::allocateDoubles(std::size_t count) {
 
 Convolver::~Convolver() = default;
 
-void Convolver::init(int size) {
+void Convolver::init(int size, int stagger) {
   release();
   size_ = roundedSize(size);
   mask_ = size_ - 1;
@@ -279,6 +291,21 @@ void Convolver::init(int size) {
   pendingKernel_.unguarded() = kernelBufferB_.get();
   position_ = 0;
   pendingKernel_.clear();
+  if (size_ >= kShortestUniform) {
+    // Longer kernels take longer blocks: fewer partitions to multiply and keep, for longer transforms.
+    uniformBlock_ = std::clamp(size_ / 8, kUniform, kLongestUniform);
+    uniformPartitions_ = size_ / uniformBlock_ - 1;
+    // A shifted block completes on an odd position, where only the two-tap partition completes too
+    // (and its pieces on positions where only the four-tap one does).
+    const int step = stagger & 7;
+    uniformPhase_ = step == 0 ? 0 : step * (uniformBlock_ / 8) + 1;
+    // The newest block's spectrum is kept too, for the older sums of the blocks to come; the oldest
+    // partition's block is needed no longer once the coming block's older sum is complete.
+    const int kept = uniformPartitions_ - 1;
+    uniformSpectra_ = allocateDoubles(static_cast<std::size_t>(kept) * 4 * uniformBlock_);
+    uniformStereo_ = std::make_unique<bool[]>(kept);
+    olderSum_ = allocateDoubles(4 * static_cast<std::size_t>(uniformBlock_));
+  }
   // Built here, before any other thread can use them, so that the audio and the designing thread only
   // ever read them.
   if (size_ >= kShortestTransforming) {
@@ -302,6 +329,15 @@ void Convolver::release() {
   kernelBufferA_.reset();
   kernelBufferB_.reset();
   realRoots_.reset();
+  uniformSpectra_.reset();
+  uniformStereo_.reset();
+  olderSum_.reset();
+  uniformBlock_ = kUniformBlock;
+  uniformPartitions_ = 0;
+  uniformNewest_ = 0;
+  uniformPhase_ = 0;
+  olderSumPieces_ = 0;
+  olderSumForm_ = -1;
   activeKernel_ = nullptr;
   pendingKernel_.unguarded() = nullptr;
   position_ = 0;
@@ -316,6 +352,15 @@ void Convolver::reset() {
   const std::size_t bytes = 4 * static_cast<std::size_t>(size_) * sizeof(double);
   std::memset(inputHistory_.get(), 0, bytes + bytes / 2);
   std::memset(outputHistory_.get(), 0, bytes);
+  if (uniformPartitions_ > 0) {
+    const int kept = uniformPartitions_ - 1;
+    std::memset(uniformSpectra_.get(), 0,
+                static_cast<std::size_t>(kept) * 4 * uniformBlock_ * sizeof(double));
+    std::fill_n(uniformStereo_.get(), kept, false);
+    uniformNewest_ = 0;
+    olderSumForm_ = -1;
+    olderSumPieces_ = 0;
+  }
   position_ = 0;
 }
 
@@ -327,6 +372,15 @@ void Convolver::layOutKernel(const double* h, double* kernel) {
     double* slot = kernel + 4 * g;
     if (g <= kLongestDirect) {
       for (int j = 0; j < g; ++j) slot[j] = slot[2 * g + j] = h[g + j];
+    } else if (uniformPartitions_ > 0 && g >= uniformBlock_) {
+      // Partitions of N taps, each the spectrum of its taps zero-padded to 2N points, scaled by the
+      // inverse transform's 1 / 2N (and the 1/2 of the real blocks' spectra): a power of two, exact.
+      for (int start = 0; start < g; start += uniformBlock_) {
+        double* part = slot + 4 * start;
+        for (int j = 0; j < uniformBlock_; ++j) part[2 * j] = h[g + start + j];
+        fftBackward(4 * uniformBlock_, part, indexTable_.get(), indexTable_[0], twiddleTable_.get());
+        for (int i = 0; i < 4 * uniformBlock_; ++i) part[i] *= 0.5 / uniformBlock_;
+      }
     } else {
       for (int j = 0; j < g; ++j) slot[2 * j] = h[g + j];
       fftBackward(4 * g, slot, indexTable_.get(), indexTable_[0], twiddleTable_.get());
@@ -350,7 +404,107 @@ bool Convolver::setKernel(const double* h) {
 void Convolver::adoptPending() {
   // The old active buffer becomes the next pending one; the histories stay, so the tails convolved
   // with the old kernel still play out.
-  pendingKernel_.adopt([&](double*& pending) { std::swap(activeKernel_, pending); });
+  if (pendingKernel_.adopt([&](double*& pending) { std::swap(activeKernel_, pending); })) {
+    // A half-built older sum holds the old kernel's partitions: it is built anew with the new one.
+    olderSumForm_ = -1;
+  }
+}
+
+void Convolver::keepFirstChannel(double* z) {
+  // The first channel's spectrum X[k] = (Z[k] + conj Z[2N - k]) / 2, stored whole (mirrored), so that it
+  // serves either form. For a spectrum of a single channel this gives back the same bits.
+  const int n = 2 * uniformBlock_;
+  z[1] = 0.0;
+  z[n + 1] = 0.0;
+  for (int k = 1; k < uniformBlock_; ++k) {
+    const double re = 0.5 * (z[2 * k] + z[2 * (n - k)]);
+    const double im = 0.5 * (z[2 * k + 1] - z[2 * (n - k) + 1]);
+    z[2 * k] = re;
+    z[2 * k + 1] = im;
+    z[2 * (n - k)] = re;
+    z[2 * (n - k) + 1] = -im;
+  }
+}
+
+void Convolver::buildOlderSum(int pieces, bool stereo) {
+  const int form = stereo ? 1 : 0;
+  if (olderSumForm_ != form) {
+    olderSumForm_ = form;
+    olderSumPieces_ = 0;
+  }
+  if (olderSumPieces_ >= pieces) return;
+  const int kept = uniformPartitions_ - 1;
+  // The spectrum of age a (0 the newest) meets partition a + 2 (partition 1 takes the block that
+  // completes next).
+  const double* spectra[kMostUniformPartitions];
+  const double* kernels[kMostUniformPartitions];
+  for (int a = 0; a < kept; ++a) {
+    const int slot = (uniformNewest_ - a + kept) % kept;
+    double* spectrum = uniformSpectra_.get() + static_cast<std::size_t>(slot) * 4 * uniformBlock_;
+    if (!stereo && uniformStereo_[slot]) {
+      keepFirstChannel(spectrum);
+      uniformStereo_[slot] = false;
+    }
+    spectra[a] = spectrum;
+    kernels[a] = activeKernel_ + static_cast<std::size_t>(a + 2) * 4 * uniformBlock_;
+  }
+  const int bins = stereo ? 2 * uniformBlock_ : uniformBlock_ + 1;
+  for (; olderSumPieces_ < pieces; ++olderSumPieces_) {
+    const int begin = olderSumPieces_ * bins / kOlderSumPieces;
+    const int end = (olderSumPieces_ + 1) * bins / kOlderSumPieces;
+    multiplyAccumulateSpectra(olderSum_.get(), nullptr, spectra, kernels, kept, begin, end);
+  }
+}
+
+void Convolver::runUniform(int p, bool stereo) {
+  const int r = (p - uniformBlock_ / 2 - uniformPhase_) & (uniformBlock_ - 1);
+  if (r == 0) {
+    completeUniformBlock(p, stereo);
+  } else if ((r & (uniformBlock_ / kOlderSumPieces - 1)) == 1) {
+    buildOlderSum(r / (uniformBlock_ / kOlderSumPieces) + 1, stereo);
+  }
+}
+
+void Convolver::completeUniformBlock(int p, bool stereo) {
+  buildOlderSum(kOlderSumPieces, stereo);
+  const int kept = uniformPartitions_ - 1;
+  // The oldest spectrum has served its last partition: the new block's takes its place.
+  uniformNewest_ = (uniformNewest_ + 1) % kept;
+  double* spectrum = uniformSpectra_.get() + static_cast<std::size_t>(uniformNewest_) * 4 * uniformBlock_;
+  uniformStereo_[uniformNewest_] = stereo;
+  const double* block = inputHistory_.get() + 2 * (p - uniformBlock_ + size_);
+  double* out = outputHistory_.get() + 2 * p;
+  const double* first = activeKernel_ + 4 * uniformBlock_;
+  double* a = inputHistory_.get() + 4 * size_;
+  int* ip = indexTable_.get();
+  double* w = twiddleTable_.get();
+  const int nw = ip[0];
+  if (stereo) {
+    std::memcpy(spectrum, block, 2 * static_cast<std::size_t>(uniformBlock_) * sizeof(double));
+    std::memset(spectrum + 2 * uniformBlock_, 0,
+                2 * static_cast<std::size_t>(uniformBlock_) * sizeof(double));
+    fftBackward(4 * uniformBlock_, spectrum, ip, nw, w);
+    multiplyAccumulateSpectra(a, olderSum_.get(), &spectrum, &first, 1, 0, 2 * uniformBlock_);
+    fftForwardAdd(4 * uniformBlock_, a, ip, nw, w, out);
+  } else {
+    // The real block as N complex points of a half-length transform, as the doubling partitions do.
+    const int stride = size_ / (2 * uniformBlock_);
+    for (int m = 0; m < uniformBlock_; ++m) a[m] = block[2 * m];
+    std::memset(a + uniformBlock_, 0, static_cast<std::size_t>(uniformBlock_) * sizeof(double));
+    fftBackward(2 * uniformBlock_, a, ip, nw, w);
+    splitRealSpectrum(a, uniformBlock_, realRoots_.get(), stride);
+    // Bins 0 ... N, and their mirror image above, for the sums to come.
+    std::memcpy(spectrum, a, (2 * static_cast<std::size_t>(uniformBlock_) + 2) * sizeof(double));
+    for (int k = 1; k < uniformBlock_; ++k) {
+      spectrum[2 * (2 * uniformBlock_ - k)] = a[2 * k];
+      spectrum[2 * (2 * uniformBlock_ - k) + 1] = -a[2 * k + 1];
+    }
+    multiplyAccumulateSpectra(a, olderSum_.get(), &spectrum, &first, 1, 0, uniformBlock_ + 1);
+    mergeRealSpectrum(a, uniformBlock_, realRoots_.get(), stride);
+    fftForward(2 * uniformBlock_, a, ip, nw, w);
+    for (int m = 0; m < 2 * uniformBlock_; ++m) out[2 * m] += a[m];
+  }
+  olderSumForm_ = -1;
 }
 
 // The work area behind the input ring holds the transform of the completing partition (at most one
@@ -436,7 +590,9 @@ double Convolver::process(double x) {
   // The one-tap partition works on the previous input alone.
   y += in[2 * (p + size - 1)] * kernel[4];
   // At most one longer partition completes a block here; its output joins the ring from this sample.
-  if (const int g = completingPartition(p, size)) completeBlockMono(g, p);
+  if (const int g = completingPartition(p, uniformPartitions_ > 0 ? uniformBlock_ : size))
+    completeBlockMono(g, p);
+  if (uniformPartitions_ > 0) runUniform(p, false);
   y += acc[2 * p] + acc[2 * (p + size)];
   const Pair zero = {0.0, 0.0};
   __builtin_memcpy(acc + 2 * p, &zero, sizeof zero);
@@ -461,7 +617,9 @@ std::pair<double, double> Convolver::processStereo(double xL, double xR) {
   Pair previous;
   __builtin_memcpy(&previous, in + 2 * (p + size - 1), sizeof previous);
   y += previous * kernel[4];
-  if (const int g = completingPartition(p, size)) completeBlockStereo(g, p);
+  if (const int g = completingPartition(p, uniformPartitions_ > 0 ? uniformBlock_ : size))
+    completeBlockStereo(g, p);
+  if (uniformPartitions_ > 0) runUniform(p, true);
   Pair now, late;
   __builtin_memcpy(&now, acc + 2 * p, sizeof now);
   __builtin_memcpy(&late, acc + 2 * (p + size), sizeof late);

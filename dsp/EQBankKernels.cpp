@@ -60,7 +60,7 @@ void EQBank::updateKernels() {
     fresh->sampleRate = sampleRate;
     for (int c = 0; c < count; ++c) {
       fresh->convolvers.push_back(std::make_unique<Convolver>());
-      fresh->convolvers.back()->init(length);
+      fresh->convolvers.back()->init(length, c);
     }
     target = fresh.get();
   }

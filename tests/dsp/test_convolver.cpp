@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dsp/Convolver.h"
@@ -95,6 +96,36 @@ TEST(Convolver, MatchesDirectConvolutionForEveryLength) {
                       << ", expected " << refL << " / " << refR;
         break;
       }
+    }
+  }
+}
+
+// The channels of a bank shift the blocks of their far partitions apart; every shift convolves exactly,
+// mono and stereo, with kernels whose far blocks are the shortest and longer.
+TEST(Convolver, StaggeredFarBlocksConvolveExactly) {
+  for (const int size : {4 * Convolver::kUniformBlock, 16 * Convolver::kUniformBlock}) {
+    for (const int stagger : {1, 4, 7}) {
+      SCOPED_TRACE("size " + std::to_string(size) + " stagger " + std::to_string(stagger));
+      const std::vector<double> h = randomKernel(size, 80 + stagger);
+      const int length = 2 * size + 333;
+      const std::vector<double> xL = randomSignal(length, 90 + stagger);
+      const std::vector<double> xR = randomSignal(length, 95 + stagger);
+      Convolver mono, stereo;
+      mono.init(size, stagger);
+      stereo.init(size, stagger);
+      ASSERT_TRUE(mono.setKernel(h.data()));
+      ASSERT_TRUE(stereo.setKernel(h.data()));
+      std::vector<double> y(length), yL(length), yR(length);
+      for (int n = 0; n < length; ++n) {
+        y[n] = mono.process(xL[n]);
+        std::tie(yL[n], yR[n]) = stereo.processStereo(xL[n], xR[n]);
+      }
+      double worst = 0.0;
+      for (int n = size; n < length; n += size <= 32768 ? 17 : 997) {
+        const double refL = directConvolution(h, xL, n), refR = directConvolution(h, xR, n);
+        worst = std::max({worst, std::abs(y[n] - refL), std::abs(yL[n] - refL), std::abs(yR[n] - refR)});
+      }
+      EXPECT_LT(worst, 1e-12);
     }
   }
 }
@@ -203,19 +234,23 @@ TEST(Convolver, SilentUntilFirstKernelThenIdentity) {
 // reset forgets the signal but keeps the kernel: the first output is h[0] times the first input, and
 // the rest is the convolution of the new signal alone.
 TEST(Convolver, ResetClearsHistoryKeepsKernel) {
-  const int size = 512;
-  const std::vector<double> h = randomKernel(size, 11);
-  Convolver conv;
-  conv.init(size);
-  conv.setKernel(h.data());
-  runMono(conv, randomSignal(700, 12));  // leaves history and a position mid-schedule
-  conv.reset();
-  const std::vector<double> x = randomSignal(3 * size, 13);
-  const std::vector<double> y = runMono(conv, x);
-  EXPECT_EQ(y[0], h[0] * x[0]);
-  double worst = 0.0;
-  for (int n = 0; n < 3 * size; ++n) worst = std::max(worst, std::abs(y[n] - directConvolution(h, x, n)));
-  EXPECT_LT(worst, 1e-12);
+  for (const int size : {512, 4 * Convolver::kUniformBlock}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const std::vector<double> h = randomKernel(size, 11);
+    Convolver conv;
+    conv.init(size);
+    conv.setKernel(h.data());
+    // Leaves history and a position mid-schedule (past a block of the far partitions, if any).
+    runMono(conv, randomSignal(size + 700, 12));
+    conv.reset();
+    const std::vector<double> x = randomSignal(3 * size, 13);
+    const std::vector<double> y = runMono(conv, x);
+    EXPECT_EQ(y[0], h[0] * x[0]);
+    double worst = 0.0;
+    for (int n : checkedSamples(size, 3 * size))
+      worst = std::max(worst, std::abs(y[n] - directConvolution(h, x, n)));
+    EXPECT_LT(worst, 1e-12);
+  }
 }
 
 // A kernel adopted mid-stream applies at once to new input, while everything already convolved with
@@ -250,53 +285,115 @@ TEST(Convolver, SwappedKernelKeepsOldTails) {
 
 // Kernels that follow one another (the adoption exchanges two buffers) keep the histories: once a
 // kernel has been in use for a whole length, the output is its convolution of the entire signal,
-// including the input from before it arrived.
+// including the input from before it arrived. The long kernel has far partitions, and its kernels
+// arrive at every phase of their block's period (a sum of older products half built with the old one
+// among them), in mono and in stereo.
 TEST(Convolver, SuccessiveKernelsConvolveTheWholeHistory) {
-  const int size = 2048;
-  std::vector<std::vector<double>> kernels;
-  for (unsigned i = 0; i < 4; ++i) kernels.push_back(randomKernel(size, 40 + i));
-  const int stint = size + 777;
-  const std::vector<double> x = randomSignal(4 * stint, 50);
-  Convolver conv;
-  conv.init(size);
-  for (int k = 0; k < 4; ++k) {
-    conv.setKernel(kernels[k].data());
-    if (k == 1) conv.setKernel(kernels[3].data());  // replaced before adoption: the last one written wins
-    if (k == 1) conv.setKernel(kernels[k].data());
-    double worst = 0.0;
-    for (int i = 0; i < stint; ++i) {
-      const int n = k * stint + i;
-      const double y = conv.process(x[n]);
-      if (i >= size) worst = std::max(worst, std::abs(y - directConvolution(kernels[k], x, n)));
+  for (const int size : {2048, 4 * Convolver::kUniformBlock}) {
+    for (const bool stereo : {false, true}) {
+      SCOPED_TRACE("size " + std::to_string(size) + (stereo ? " stereo" : " mono"));
+      std::vector<std::vector<double>> kernels;
+      for (unsigned i = 0; i < 4; ++i) kernels.push_back(randomKernel(size, 40 + i));
+      const int stint = size + 777;
+      const std::vector<double> x = randomSignal(4 * stint, 50);
+      const std::vector<double> xR = randomSignal(4 * stint, 51);
+      Convolver conv;
+      conv.init(size);
+      for (int k = 0; k < 4; ++k) {
+        conv.setKernel(kernels[k].data());
+        if (k == 1) conv.setKernel(kernels[3].data());  // replaced before adoption: the last one written wins
+        if (k == 1) conv.setKernel(kernels[k].data());
+        double worst = 0.0;
+        for (int i = 0; i < stint; ++i) {
+          const int n = k * stint + i;
+          if (stereo) {
+            const auto [l, r] = conv.processStereo(x[n], xR[n]);
+            if (i >= size && (size <= 4096 || i % 3 == 0))
+              worst = std::max({worst, std::abs(l - directConvolution(kernels[k], x, n)),
+                                std::abs(r - directConvolution(kernels[k], xR, n))});
+          } else {
+            const double y = conv.process(x[n]);
+            if (i >= size) worst = std::max(worst, std::abs(y - directConvolution(kernels[k], x, n)));
+          }
+        }
+        EXPECT_LT(worst, 1e-12) << "kernel " << k;
+      }
     }
-    EXPECT_LT(worst, 1e-12) << "kernel " << k;
+  }
+}
+
+// The far partitions' products for a block are all taken with the kernel in use when the block
+// completes: a kernel that differs only in those partitions gives the same output to the bit wherever
+// within the block's period it arrives (right after the previous block, with the older sum half built,
+// or on the completing sample itself).
+TEST(Convolver, FarPartitionsTakeTheKernelOfTheirBlocksCompletion) {
+  constexpr int n = Convolver::kUniformBlock;
+  const int size = 4 * n;
+  const std::vector<double> a = randomKernel(size, 71);
+  std::vector<double> b = a;
+  const std::vector<double> far = randomKernel(size, 72);
+  for (int k = n; k < size; ++k) b[k] = far[k];
+  // The previous block completes at sample n / 2 + n (position n / 2 modulo n), the next one n later.
+  const int completed = n / 2 + n;
+  const int arrivals[] = {completed + 1, completed + 3000, completed + n - 1, completed + n};
+  const int length = completed + 3 * n;
+  const std::vector<double> xL = randomSignal(length, 73);
+  const std::vector<double> xR = randomSignal(length, 74);
+  for (const bool stereo : {false, true}) {
+    SCOPED_TRACE(stereo ? "stereo" : "mono");
+    std::vector<std::vector<double>> outputs;
+    for (const int arrival : arrivals) {
+      Convolver conv;
+      conv.init(size);
+      conv.setKernel(a.data());
+      std::vector<double> y;
+      for (int t = 0; t < length; ++t) {
+        if (t == arrival) conv.setKernel(b.data());
+        if (stereo) {
+          const auto [l, r] = conv.processStereo(xL[t], xR[t]);
+          y.push_back(l);
+          y.push_back(r);
+        } else {
+          y.push_back(conv.process(xL[t]));
+        }
+      }
+      outputs.push_back(y);
+    }
+    for (std::size_t i = 1; i < outputs.size(); ++i)
+      EXPECT_TRUE(outputs[i] == outputs[0]) << "kernel arriving at sample " << arrivals[i];
   }
 }
 
 // A linked pair can be unlinked (and linked again) mid-stream: process and processStereo keep the first
 // channel in the same place, so its convolution carries on across every switch.
+// The long kernel has far partitions; its switches fall inside their blocks' periods, one of them while
+// the sum of the older products is half built.
 TEST(Convolver, SwitchingBetweenMonoAndStereoCarriesTheFirstChannel) {
-  const int size = 4096;
-  const std::vector<double> h = randomKernel(size, 61);
-  const int length = 4 * size;
-  const std::vector<double> xL = randomSignal(length, 62);
-  const std::vector<double> xR = randomSignal(length, 63);
-  Convolver conv;
-  conv.init(size);
-  conv.setKernel(h.data());
-  const int switches[] = {700, 3001, 5000, 8193, 12000};
-  bool stereo = true;
-  double worst = 0.0;
-  for (int n = 0, next = 0; n < length; ++n) {
-    if (next < 5 && n == switches[next]) {
-      stereo = !stereo;
-      ++next;
+  for (const int size : {4096, 4 * Convolver::kUniformBlock}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const std::vector<double> h = randomKernel(size, 61);
+    const int length = 4 * size;
+    const std::vector<double> xL = randomSignal(length, 62);
+    const std::vector<double> xR = randomSignal(length, 63);
+    Convolver conv;
+    conv.init(size);
+    conv.setKernel(h.data());
+    const int scale = size / 4096;
+    const int switches[] = {700 * scale, 3001 * scale, 5000 * scale, 8193 * scale, 12000 * scale};
+    const int every = size <= 4096 ? 7 : 61;
+    bool stereo = true;
+    double worst = 0.0;
+    for (int n = 0, next = 0; n < length; ++n) {
+      if (next < 5 && n == switches[next]) {
+        stereo = !stereo;
+        ++next;
+      }
+      const double y = stereo ? conv.processStereo(xL[n], xR[n]).first : conv.process(xL[n]);
+      if (n % every == 0 || n - switches[std::max(0, next - 1)] < 64)
+        worst = std::max(worst, std::abs(y - directConvolution(h, xL, n)));
     }
-    const double y = stereo ? conv.processStereo(xL[n], xR[n]).first : conv.process(xL[n]);
-    if (n % 7 == 0 || n - switches[std::max(0, next - 1)] < 64)
-      worst = std::max(worst, std::abs(y - directConvolution(h, xL, n)));
+    EXPECT_LT(worst, 1e-12);
   }
-  EXPECT_LT(worst, 1e-12);
 }
 
 // Bad input is refused and the kernel in use stays; sizes are rounded to what the layout needs.

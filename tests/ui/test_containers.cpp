@@ -826,10 +826,11 @@ TEST(Faded, HundredRowsFadeOver81RowsAndLeave19Clear) {
 }
 
 TEST(Faded, IsAVeilOverWhatLiesBeneath) {
-  KitHarness kit(60, 100);
-  // A mid-grey control under the veil: the veil lightens it, it does not hide it.
+  // A mid-grey control under the veil: the veil lightens it, it does not hide it. The picture outlives
+  // the frame, whose views let go of it as the frame goes.
   CDIB grey(60, 100, 0);
   std::fill_n(grey.pixels(), std::size_t(grey.stride()) * 100, uint8_t(0x80));
+  KitHarness kit(60, 100);
   kit.add(new CView(CRect(0, 0, 60, 100)))->setBackground(&grey);
   kit.add(new nFaded(CRect(0, 0, 60, 100), &kit.frame(), 2));
   kit.pump();

@@ -109,6 +109,9 @@ void PlugEd::close() {
   clearRegistry();
   clearParameterCache();
   presetTree.reset();
+  presetMenuMap.clear();
+  bankList.reset();
+  presetListNode = nullptr;
   eqGraph = nullptr;
   phaseGraph = nullptr;
   irGraph = nullptr;
@@ -304,8 +307,6 @@ void PlugEd::globalPrefsChanged() {
   else
     ModifierMasks::set(kShift, kAlt, kControl);
 }
-void PlugEd::programChanged(int32_t) {}
-void PlugEd::scanPresetFolder() {}
 int PlugEd::getUIPreference(const char* section, const char* name) { return getUIPref(section, name); }
 
 int32_t PlugEd::getUIPref(const char* section, const char* name) {
@@ -319,7 +320,6 @@ void PlugEd::setUIPref(const char* section, const char* name, int32_t value) {
 }
 void PlugEd::openWizardAtFirstOpening() { wizardOpen = true; }
 
-void PlugEd::buildPresetMenu(CPresetMenu*) {}
 void PlugEd::applyUIPrefs() {
   static constexpr double kDecays[4] = {0.0, 0.9, 0.99, 0.999};
   static constexpr int32_t kRefreshRates[4] = {10, 20, 30, 50};
@@ -388,11 +388,14 @@ void PlugEd::getDesktopSize(int32_t& width, int32_t& height) {
 void PlugEd::updateUndoButtons() {
   const bool undo = plug_.canUndo();
   const bool redo = plug_.canRedo();
-  for (const auto& [tag, wanted] : {std::pair{kGUIUndo, undo}, std::pair{kGUIRedo, redo}}) {
-    for (int32_t i = findControl(tag, -1); i >= 0; i = findControl(tag, i))
-      if (auto* button = dynamic_cast<nKickButton*>(getControl(i)); button && button->isEnabled() != wanted)
-        button->setEnabled(wanted);
-  }
+  setKickButtonsEnabled(kGUIUndo, undo);
+  setKickButtonsEnabled(kGUIRedo, redo);
+}
+
+void PlugEd::setKickButtonsEnabled(int32_t tag, bool enabled) {
+  for (int32_t i = findControl(tag, -1); i >= 0; i = findControl(tag, i))
+    if (auto* button = dynamic_cast<nKickButton*>(getControl(i)); button && button->isEnabled() != enabled)
+      button->setEnabled(enabled);
 }
 
 void PlugEd::updateControls(int32_t tag, float value) {
@@ -431,6 +434,10 @@ void PlugEd::updateControls(int32_t tag, float value) {
   const int32_t field = band >= 0 ? (tag - kFirstBandParam) % kParamsPerBand : -1;
   float oldState = -1.0f;
   if (field == kBandState) oldState = getTagValue(tag);
+  // The preset menu's entries are not numbered by program once programs named "-" are left out.
+  if (tag == kGUIPresetMenu && !presetMenuMap.empty())
+    value = static_cast<float>(presetMenuMap.entryOfProgram(
+        value >= 0.0f && value < static_cast<float>(kNumPrograms) ? static_cast<int32_t>(value) : -1));
   if (field == kBandSubtype)
     VGEditor::setParameter(tag, plug_.normalisedToValue(tag, value) - 1.0f);
   else if (field != kBandGroups)
@@ -623,7 +630,7 @@ void PlugEd::idle() {
         plug_.getProgramName(name);
         presetMenu->setPresetName(name);
         presetMenu->setValue(-1.0f);
-        presetMenu->checkNode(presetTree.get(), plug_.getProgram());
+        presetMenu->checkNode(presetTree.get(), presetMenuMap.entryOfProgram(plug_.getProgram()));
         f->invalid();
       }
     }

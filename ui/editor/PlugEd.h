@@ -28,6 +28,7 @@
 #include "core/Parameters.h"
 #include "platform/gui/GuiTypes.h"
 #include "ui/editor/LinkedGestures.h"
+#include "ui/editor/Presets.h"
 #include "ui/framework/BandColour.h"
 #include "ui/framework/VGEditor.h"
 
@@ -112,8 +113,10 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   void writeState(JSONValue* root, bool isPreset) override;
   void readState(const JSONValue* root, bool isPreset) override;
   void globalPrefsChanged() override;
+  // On another thread than the editor's, posted whole to it.
   void programChanged(int32_t program) override;
-  virtual void scanPresetFolder();
+  // A new object filled from the folder by scanPresetDirectory, without menus.
+  virtual JSONTree scanPresetFolder(const std::string& folder);
   int getUIPreference(const char* section, const char* name) override;
   void openWizardAtFirstOpening() override;
 
@@ -133,6 +136,13 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   int32_t bandColour(int32_t band) override;
   virtual void updateStereoMenu();
   virtual void buildPresetMenu(CPresetMenu* menu);
+  // Loads entry `index` of a node of the preset tree (or of a loaded bank's list) into the current
+  // program; in the tree itself 0..19 are the programs and kNumPrograms + m its member m.
+  virtual void selectPreset(JSONValue* node, int32_t index);
+  // The preset menu's program entries show the programs' names (through presetMenuMap).
+  void refreshProgramNames(CPresetMenu* menu);
+  // Previous and next enabled as far as the browse list reaches.
+  virtual void updatePresetButtons();
   virtual void applyUIPrefs();
   virtual void applyMousePrefs();
   // A preference's choice index (0 when missing), and setting one (nothing when the path is missing).
@@ -152,6 +162,10 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   // ---- Editor state (UI thread). The view pointers are borrowed from the frame and forgotten by close.
   CPresetMenu* presetMenu = nullptr;
   JSONTree presetTree;
+  // What each top-level entry of the preset menu stands for; built with the menu.
+  PresetMenuMap presetMenuMap;
+  // The list of the bank loaded last with the load button (browsed by previous and next).
+  JSONTree bankList;
   JSONValue* presetListNode = nullptr;
   int32_t presetListIndex = 0;
   bool presetListDirty = true;
@@ -218,6 +232,11 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   void rebuildStrips();
   void rebuildMeters();
   void refreshMeters();
+  // Enables or disables the nKickButtons with the tag (only those whose state changes).
+  void setKickButtonsEnabled(int32_t tag, bool enabled);
+  // The load buttons' work once a file was chosen.
+  void loadBankFile(const std::string& path);
+  void loadPresetFile(const std::string& path);
   // kGUIABMenuAlt: to the slot the A/B toggle mode picks. kGUIAnalyserUpdated: the graph's sources noted.
   void toggleAB();
   void analyserUpdated();

@@ -336,7 +336,10 @@ void PlugEd::layoutEditor() {
       button->setGraph(eqGraph);
     meterReadout = dynamic_cast<CTextEdit*>(getControl(findControl(kGUIMeterReadout, -1)));
     presetMenu = dynamic_cast<CPresetMenu*>(getControl(findControl(kGUIPresetMenu, -1)));
-    if (presetMenu != nullptr) presetMenu->setTransparency(true);
+    if (presetMenu != nullptr) {
+      presetMenu->setTransparency(true);
+      refreshProgramNames(presetMenu);
+    }
     const int32_t loadMask = plug_.getPresetLoadMask();
     setParameter(kGUIPresetEQ, (loadMask & 1) ? 1.0f : 0.0f);
     setParameter(kGUIPresetDSP, (loadMask & 2) ? 1.0f : 0.0f);
