@@ -363,6 +363,9 @@ TEST_F(PlugEdTest, RebuildsWaitWhileAPopupIsOpen) {
 TEST_F(PlugEdTest, StripRebuildKeepsTheOrderAndStoresItInTheProgram) {
   auto* strips = add(new bandStrips(CRect(0, 300, 200, 400), &harness.frame(), &harness.effect(), &ed()));
   ed().bandStripsView = strips;
+  // Only bands in use have strips; the order keeps them as given.
+  for (int32_t b = 0; b < kMaxBands; ++b)
+    harness.effect().setParameter(bandParam(b, kBandState), b == 4 || b == 2 ? 1.0f : 0.0f);
   ed().bandOrder.fill(-1);
   ed().bandOrder[0] = 4;
   ed().bandOrder[1] = 2;

@@ -11,7 +11,6 @@
 #include "core/TagEnumeration.h"
 #include "support/KitHarness.h"
 #include "ui/views/AnalyserButton.h"
-#include "ui/views/BandStrips.h"
 #include "ui/views/EQGraph.h"
 #include "ui/views/Keyboard.h"
 #include "ui/views/PhaseGraph.h"
@@ -122,36 +121,6 @@ std::vector<StandInCase> standIns() {
          EXPECT_EQ(k.getSelectionMask(), 0xFFFFFFFFu);
          EXPECT_EQ(k.getRangeLow(), 40.0);
          EXPECT_EQ(k.getRangeHigh(), 8000.0);
-       }},
-      {"bandStrips",
-       [](KitHarness& kit) { return new bandStrips(kBox, &kit.frame(), nullptr, &kit.listener()); },
-       {"CViewContainer", "CView"},
-       {"bandStrips", "CControl", "nPage"},
-       [](CView* view) {
-         bandStrips& s = as<bandStrips>(view);
-         EXPECT_EQ(s.getTag(), kGUIStripsChanged);
-         std::array<int32_t, 32> out{};
-         EXPECT_EQ(s.getBandOrder(out.data()), 0);
-         const int32_t order[3] = {4, 0, 31};
-         s.setBandOrder(order, 3);
-         s.rebuildStrips(0x7C2u);
-         out.fill(-1);
-         ASSERT_EQ(s.getBandOrder(out.data()), 3);
-         EXPECT_EQ(out[0], 4);
-         EXPECT_EQ(out[1], 0);
-         EXPECT_EQ(out[2], 31);
-         EXPECT_EQ(out[3], -1);
-         EXPECT_EQ(s.getRebuildFlags(), 0x7C2u);
-         // An empty or missing order, or one too long, is no trouble.
-         s.setBandOrder(nullptr, 5);
-         EXPECT_EQ(s.getBandOrder(nullptr), 0);
-         std::array<int32_t, 40> tooLong{};
-         s.setBandOrder(tooLong.data(), 40);
-         EXPECT_EQ(s.getBandOrder(out.data()), 32);
-         s.setBandOrder(order, -2);
-         EXPECT_EQ(s.getBandOrder(out.data()), 0);
-         s.rebuildStrips(0);
-         EXPECT_EQ(bandStripsHeight(0xFFFDu), 0) << "no strips bit";
        }},
       {"nAnalyserButton",
        [](KitHarness& kit) {

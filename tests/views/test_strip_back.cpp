@@ -660,8 +660,12 @@ TEST(StripBackDrag, AParentOfAnotherKindIgnoresDragsAndAPanelHandingMovesBackGet
     KitHarness kit(300, 300);
     auto* panel = kit.add(new bandStrips(CRect(20, 20, 280, 280), &kit.frame(), nullptr, &kit.listener()));
     kit.add(skins.strip(CRect(5, 2, 70, 250), &kit.listener(), 0), panel);
-    kit.drag(CPoint(40, 100), CPoint(60, 100));
+    kit.down(40, 100);
+    kit.move(50, 100, kLButton);
+    kit.move(60, 100, kLButton);
     EXPECT_TRUE(panel->isDragging());
+    kit.up(60, 100);
+    EXPECT_FALSE(panel->isDragging()) << "the release ends the drag";
   }
 }
 
