@@ -12,7 +12,7 @@
 
 #include "dsp/CpuFeatures.h"
 #include "dsp/FFT.h"
-#include "dsp/SpectrumKernel.h"
+#include "dsp/ComplexMacKernel.h"
 
 namespace {
 

@@ -32,23 +32,23 @@ CRect tableRect(CCoord left, CCoord top, CCoord right, CCoord bottom) {
   return CRect(left, top, std::max(left, right), std::max(top, bottom));
 }
 
-MeterControlSpec control(MeterControlKind kind, const CRect& rect, int32_t tag) {
-  MeterControlSpec s;
+MeterControlRow control(MeterControlKind kind, const CRect& rect, int32_t tag) {
+  MeterControlRow s;
   s.kind = kind;
   s.rect = rect;
   s.tag = tag;
   return s;
 }
 
-MeterControlSpec button(const CRect& rect, int32_t tag, int32_t bitmap) {
-  MeterControlSpec s = control(MeterControlKind::kButton, rect, tag);
+MeterControlRow button(const CRect& rect, int32_t tag, int32_t bitmap) {
+  MeterControlRow s = control(MeterControlKind::kButton, rect, tag);
   s.bitmap = bitmap;
   return s;
 }
 
-MeterControlSpec text(MeterControlKind kind, const CRect& rect, int32_t tag, CPoint skinPoint,
+MeterControlRow text(MeterControlKind kind, const CRect& rect, int32_t tag, CPoint skinPoint,
                       int32_t displayMode = 0, bool numberOnly = false) {
-  MeterControlSpec s = control(kind, rect, tag);
+  MeterControlRow s = control(kind, rect, tag);
   s.skinPoint = skinPoint;
   s.displayMode = displayMode;
   s.numberOnly = numberOnly;
@@ -77,7 +77,7 @@ MeterGroupRects meterGroupRects(uint32_t flags, int32_t c, int32_t h, int32_t ch
   return groups;
 }
 
-std::vector<MeterControlSpec> masterMeterControls(const CRect& group) {
+std::vector<MeterControlRow> masterMeterControls(const CRect& group) {
   const CCoord h = group.height();
   using K = MeterControlKind;
   return {
@@ -90,7 +90,7 @@ std::vector<MeterControlSpec> masterMeterControls(const CRect& group) {
   };
 }
 
-std::vector<MeterControlSpec> miniMasterMeterControls(const CRect& group) {
+std::vector<MeterControlRow> miniMasterMeterControls(const CRect& group) {
   const CCoord h = group.height();
   using K = MeterControlKind;
   return {
@@ -102,10 +102,10 @@ std::vector<MeterControlSpec> miniMasterMeterControls(const CRect& group) {
   };
 }
 
-std::vector<MeterControlSpec> channelMeterControls(const CRect& group) {
+std::vector<MeterControlRow> channelMeterControls(const CRect& group) {
   const CCoord h = group.height(), l = group.left, t = group.top, b = group.bottom;
   using K = MeterControlKind;
-  std::vector<MeterControlSpec> table;
+  std::vector<MeterControlRow> table;
   for (int32_t i = 0, x = 0; x < group.width() && i < kMaxMeterChannels; ++i, x += kMeterColumnStep) {
     const int32_t p = kChannel1Level + 4 * i;
     table.push_back(control(K::kFader, tableRect(l + x + 3, t + 47, l + x + 30, t + h - 105), p));
@@ -160,37 +160,37 @@ masterMeters::masterMeters(const CRect& size, CFrame* frame, int32_t tag, int32_
 
 masterMeters::~masterMeters() = default;
 
-void masterMeters::buildFromTable(const std::vector<MeterControlSpec>& table) {
+void masterMeters::buildFromTable(const std::vector<MeterControlRow>& table) {
   removeAll(true);
   CDIB* const font = getBitmap(kMeterValueFont);
-  for (const MeterControlSpec& spec : table) {
+  for (const MeterControlRow& row : table) {
     CView* view = nullptr;
-    switch (spec.kind) {
+    switch (row.kind) {
       case MeterControlKind::kFader:
-        view = new meterFader(spec.rect, listener, spec.tag, getBitmap(kMeterFaderHandle));
+        view = new meterFader(row.rect, listener, row.tag, getBitmap(kMeterFaderHandle));
         break;
       case MeterControlKind::kValueText: {
         auto* field =
-            new CEQText(spec.rect, listener, spec.tag, font, editor,
-                        CEQTextSettings::meterValue(spec.displayMode == kDisplayNumberUnit, spec.numberOnly));
-        field->copyBackground(skin, spec.skinPoint);
+            new CEQText(row.rect, listener, row.tag, font, editor,
+                        CEQTextSettings::meterValue(row.displayMode == kDisplayNumberUnit, row.numberOnly));
+        field->copyBackground(skin, row.skinPoint);
         view = field;
         break;
       }
       case MeterControlKind::kVU:
-        view = new nVU(spec.rect, listener, spec.tag, font);
+        view = new nVU(row.rect, listener, row.tag, font);
         break;
       case MeterControlKind::kMicroMeter:
-        view = new nMicroMeter(spec.rect, listener, spec.tag, font);
+        view = new nMicroMeter(row.rect, listener, row.tag, font);
         break;
       case MeterControlKind::kReadout: {
-        auto* readout = new meterText(spec.rect, spec.tag, font, skin, spec.skinPoint);
+        auto* readout = new meterText(row.rect, row.tag, font, skin, row.skinPoint);
         readout->setListener(listener);
         view = readout;
         break;
       }
       case MeterControlKind::kButton:
-        view = new CMovieButton3(spec.rect, listener, spec.tag, getBitmap(spec.bitmap));
+        view = new CMovieButton3(row.rect, listener, row.tag, getBitmap(row.bitmap));
         break;
     }
     addView(view);

@@ -69,7 +69,7 @@ MeterGroupRects meterGroupRects(uint32_t layoutFlags, int32_t sectionWidth, int3
 enum class MeterControlKind { kFader, kValueText, kVU, kMicroMeter, kReadout, kButton };
 // One control of a group's table: its rectangle in the group, its tag, the button's image or the point of
 // the group's skin the text takes its background from, and a value text's display settings.
-struct MeterControlSpec {
+struct MeterControlRow {
   MeterControlKind kind = MeterControlKind::kFader;
   VSTGUI::CRect rect;
   int32_t tag = 0;
@@ -80,9 +80,9 @@ struct MeterControlSpec {
 };
 // The tables of the three groups for a group rectangle in the section (L, T, B where the tables use them;
 // H its height). Every rectangle is held to a non-negative size.
-std::vector<MeterControlSpec> masterMeterControls(const VSTGUI::CRect& group);
-std::vector<MeterControlSpec> miniMasterMeterControls(const VSTGUI::CRect& group);
-std::vector<MeterControlSpec> channelMeterControls(const VSTGUI::CRect& group);
+std::vector<MeterControlRow> masterMeterControls(const VSTGUI::CRect& group);
+std::vector<MeterControlRow> miniMasterMeterControls(const VSTGUI::CRect& group);
+std::vector<MeterControlRow> channelMeterControls(const VSTGUI::CRect& group);
 
 // One piece of a group's background: the rows of the skin (from `sourceTop`) shown over `dest`, in the
 // section's coordinates.
@@ -125,7 +125,7 @@ class masterMeters : public nPage {
 
  protected:
   // Makes the controls of a table (after removing the old ones).
-  void buildFromTable(const std::vector<MeterControlSpec>& table);
+  void buildFromTable(const std::vector<MeterControlRow>& table);
   // Clips to the part of the update that lies in the group; false (nothing pushed) when hidden or none.
   bool pushGroupClip(VSTGUI::CDrawContext* context, const VSTGUI::CRect& updateRect);
   // The skin pieces, then one track strip per column, as the section sees them.

@@ -1,7 +1,7 @@
 // The spectrum multiply-accumulate for AVX-512F: 8 doubles a vector. Only this file is built for
-// that target, and the dispatcher in SpectrumKernel.cpp calls it only on CPUs that have it.
+// that target, and the dispatcher in ComplexMacKernel.cpp calls it only on CPUs that have it.
 // Contraction stays off, so every bin equals the portable build's to the bit.
-#include "dsp/SpectrumKernel.h"
+#include "dsp/ComplexMacKernel.h"
 
 // The vector types never cross a call between files built for different instruction sets.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -14,7 +14,7 @@
 namespace spectrum_avx512 {
 namespace {
 #define SPECTRUM_LANES 8
-#include "dsp/SpectrumKernels.inc"
+#include "dsp/ComplexMacKernels.inc"
 #undef SPECTRUM_LANES
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dsp/CpuFeatures.h"
-#include "dsp/SpectrumKernel.h"
+#include "dsp/ComplexMacKernel.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool bitEqual(const std::vector<double>& a, const std::vector<double>& b) {
 
 // Every build the CPU offers gives the one-lane sums to the bit: with and without a starting sum, in
 // place, one partition and many, ranges that start and end off the vectors' edges.
-TEST(SpectrumKernel, EveryInstructionSetGivesTheOneLaneSums) {
+TEST(ComplexMacKernel, EveryInstructionSetGivesTheOneLaneSums) {
   const CpuIsa available = cpuIsaAvailable();
   struct Case {
     int count, begin, end;

@@ -1,4 +1,4 @@
-#include "dsp/SpectrumKernel.h"
+#include "dsp/ComplexMacKernel.h"
 
 #include "dsp/CpuFeatures.h"
 
@@ -12,7 +12,7 @@
 namespace spectrum_portable {
 namespace {
 #define SPECTRUM_LANES 2
-#include "dsp/SpectrumKernels.inc"
+#include "dsp/ComplexMacKernels.inc"
 #undef SPECTRUM_LANES
 }  // namespace
 
