@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dsp/CpuFeatures.h"
 #include "dsp/ComplexMacKernel.h"
+#include "dsp/CpuFeatures.h"
 
 namespace {
 

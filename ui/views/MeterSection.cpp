@@ -47,7 +47,7 @@ MeterControlRow button(const CRect& rect, int32_t tag, int32_t bitmap) {
 }
 
 MeterControlRow text(MeterControlKind kind, const CRect& rect, int32_t tag, CPoint skinPoint,
-                      int32_t displayMode = 0, bool numberOnly = false) {
+                     int32_t displayMode = 0, bool numberOnly = false) {
   MeterControlRow s = control(kind, rect, tag);
   s.skinPoint = skinPoint;
   s.displayMode = displayMode;
