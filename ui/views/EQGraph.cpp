@@ -18,29 +18,23 @@
 #include "ui/framework/Menus.h"
 #include "ui/framework/ModifierMasks.h"
 #include "ui/framework/VGEditor.h"
+#include "ui/views/EQGraphInternal.h"
 #include "ui/views/Keyboard.h"
 
 using namespace VSTGUI;
+using namespace eqgraph;
 
 namespace {
 
 constexpr int32_t kFftTwiddleSize = 16384;
 constexpr int32_t kFftIndexSize = 8194;
 constexpr int32_t kSpectrographRows = 256;
-// Band Type values (the band parameter's numbering).
-constexpr int32_t kTypeHighPass = 2;
-constexpr int32_t kTypeLowPass = 5;
-// The plain wheel takes a handle within 10 px.
-constexpr double kWheelHandleDistanceSquared = 100.0;
 
 template <class View>
 void forgetView(View*& view) {
   if (view != nullptr) view->forget();
   view = nullptr;
 }
-
-// A modifier mask is held when the buttons have any of its bits (0x88: the right button or the Apple key).
-bool holds(CButtonState buttons, int32_t mask) { return mask != 0 && (buttons & mask) != 0; }
 
 }  // namespace
 
@@ -140,28 +134,6 @@ void EQGraph::invalid() {
   invalidRect(size);
 }
 
-// The kit hands a view the release and button-less moves only after it took the press, and the press is not
-// taken until handle editing comes: so the press ends an open wheel edit, and so does the editor's hover
-// tracking once the pointer moves with no button held.
-CMouseEventResult EQGraph::onMouseDown(CPoint&, const CButtonState&) {
-  endWheelEdit();
-  return kMouseEventNotHandled;
-}
-
-CMouseEventResult EQGraph::onMouseUp(CPoint&, const CButtonState&) {
-  endWheelEdit();
-  return kMouseEventNotHandled;
-}
-
-CMouseEventResult EQGraph::onMouseMoved(CPoint&, const CButtonState& buttons) {
-  if ((buttons & (kLButton | kMButton | kRButton)) == 0) endWheelEdit();
-  return kMouseEventNotHandled;
-}
-
-CMouseEventResult EQGraph::onMouseEntered(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
-
-CMouseEventResult EQGraph::onMouseExited(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
-
 void EQGraph::setViewSize(const CRect& rect, bool redraw) {
   // The kit's part repaints the place the view leaves as well as the one it takes.
   nControl::setViewSize(rect, redraw);
@@ -215,8 +187,6 @@ bool EQGraph::isTypeOf(const char* type) const {
          std::strcmp(type, "CView") == 0;
 }
 
-void EQGraph::valueChanged(CControl*) {}
-
 void EQGraph::setHideMouse(bool state) {
   nControlMouse::setHideMouse(state);
   if (valueBox != nullptr) valueBox->setHideMouse(state);
@@ -232,15 +202,6 @@ void EQGraph::fillGroupMenu() {
 void EQGraph::fillGroupMenuEntries() {
   if (groupMenu != nullptr) groupMenu->setChannelNames(effect);
 }
-
-void EQGraph::openGroupMenu(int32_t, const CRect&) {}
-
-int32_t EQGraph::findHandleAt(const CPoint&, bool, double) {
-  refreshMaximumFrequency();
-  return -1;
-}
-
-int32_t EQGraph::getPanelParameterAt(int32_t, int32_t) { return -1; }
 
 void EQGraph::setRangeIndex(int32_t index) {
   const int32_t n = int32_t(kGraphRanges.size());
@@ -258,10 +219,6 @@ void EQGraph::setGroupB(int32_t group) {
   groupB = group;
   setDirty(true);
 }
-
-void EQGraph::beginBandDrag(const CPoint&, const CButtonState&) {}
-
-void EQGraph::endBandDrag(const CPoint&, const CButtonState&) {}
 
 void EQGraph::setSelectionMask(uint32_t mask) {
   for (int32_t b = 0; b < kBandCount; ++b) selected[std::size_t(b)] = (mask >> b) & 1u;
@@ -348,28 +305,9 @@ void EQGraph::setZoom(const ZoomRange& zoom) {
   clampZoom();
 }
 
-bool EQGraph::dropVanishedSources() {
-  ++sourceDrops;
-  return true;
-}
-
 void EQGraph::setKeyboard(nKeyboard* linked) { keyboard = linked; }
 
-void EQGraph::setPrimarySource(AnalyserSourceCode code) { primarySource = code; }
-
-void EQGraph::setSecondarySource(AnalyserSourceCode code) { secondarySource = code; }
-
-void EQGraph::setAnalyserType(int32_t type) { analyserType = type; }
-
 void EQGraph::setZoomBarMargin(bool margin) { zoomBarMargin = margin; }
-
-int32_t EQGraph::trackHover(const CPoint& where, const CButtonState& buttons) {
-  if ((buttons & (kLButton | kMButton | kRButton)) == 0 && where != wheelPoint) endWheelEdit();
-  hoverPoint = where;
-  hoverButtons = buttons;
-  ++hoverCalls;
-  return 1;
-}
 
 void EQGraph::refreshMaximumFrequency() {
   if (effect == nullptr) return;
@@ -533,8 +471,16 @@ void EQGraph::draw(CDrawContext* context) {
       gridDirty = false;
     }
     std::memcpy(composite->pixels(), canvas->pixels(), std::size_t(canvas->stride()) * canvas->height());
+    const int32_t readout = readoutMode();
+    if (analyserOn) drawAnalyser(composite.get());
     drawCurves(composite.get());
+    if (readout != 0) drawReadout(composite.get(), readout);
     if (scrollbarShown() && zoomBarLayer != nullptr) drawZoomBar(zoomBarLayer.get());
+    if (marquee) drawMarquee(composite.get());
+    if (panelBand >= 0 && isBandSelected(panelBand)) {
+      layoutBandPanel(panelBand);
+      drawBandPanel(composite.get());
+    }
   }
   composite->draw(context, size, CPoint(0, 0));
   if (scrollbarShown() && zoomBarLayer != nullptr)

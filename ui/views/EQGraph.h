@@ -8,9 +8,9 @@
 // It composes its picture in layers: the background (all zero), the grid layer (background plus the
 // frequency and dB grid, rebuilt only while the grid is dirty), the composite layer (grid plus curves and
 // the rest, rebuilt once per invalidation) and the zoom-bar layer; a draw without dirty layers is one blit.
-// The curves are each band's analog prototype evaluated per column (ui/views/EQGraphCurves.cpp). The
-// readouts, marquee, band panel, analyser and the mouse editing are not drawn or handled here yet: those
-// entry points answer "nothing" (-1, not handled).
+// The curves are each band's analog prototype evaluated per column (ui/views/EQGraphCurves.cpp), the mouse
+// editing and the marquee live in EQGraphMouse.cpp, the band detail panel and the readout lines in
+// EQGraphPanel.cpp, the spectrum analyser and its sources in EQGraphAnalyser.cpp.
 //
 // User-interface thread only. Band values are read from the effect once per use, without a lock; the bands'
 // prototypes, frequencies and parallel membership come through the effect's read side (getBandShape),
@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gui/COptionMenu.h"
 #include "dsp/Sections.h"
+#include "platform/gui/COptionMenu.h"
 #include "ui/framework/ControlBase.h"
 #include "ui/views/EQGraphScale.h"
 
@@ -159,6 +159,22 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   const std::vector<double>& getTotalCurveCache() const { return totalCurveCache; }
   // The half range the plot needs: the fixed range, grown in 6 dB steps with the largest shown gain.
   float autoRange();
+  // The marquee's rectangle (draw step 9; EQGraphMouse.cpp).
+  void drawMarquee(CDIB* layer);
+  // The spectrum behind the curves (draw step 5; EQGraphAnalyser.cpp).
+  void drawAnalyser(CDIB* layer);
+  // The band detail panel (EQGraphPanel.cpp): its nine regions laid out for a band (cleared for band -1 or a
+  // hidden band), drawn with the panel opacity, the last region holding a point (-1 for none), and a press
+  // in that region (the panel's menus and value box become the mouse owner).
+  void layoutBandPanel(int32_t band);
+  void drawBandPanel(CDIB* layer);
+  int32_t panelRegionAt(const VSTGUI::CPoint& where) const;
+  VSTGUI::CMouseEventResult panelMouseDown(int32_t region, VSTGUI::CPoint& where,
+                                           const VSTGUI::CButtonState& buttons);
+  virtual void fillSubtypeMenu(int32_t band);
+  // The readout lines (draw step 7; EQGraphPanel.cpp): the mode is (analyser on ? 3 : 2) AND "Readout".
+  int32_t readoutMode() const;
+  void drawReadout(CDIB* layer, int32_t mode);
 
   // Follows the mouse from the editor's idle (frame coordinates): a button-less move away from where the
   // wheel last turned ends an open wheel edit. Answers 1.
@@ -319,6 +335,12 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
     double previousA = 0.0, previousB = 0.0;
   };
   std::array<CurveBand, kBandCount> curveBands{};
+
+  // Mouse editing's own working state (EQGraphMouse.cpp).
+
+  // The band panel's and readouts' own working state (EQGraphPanel.cpp).
+
+  // The analyser's own working state (EQGraphAnalyser.cpp).
 
   // What the editor's idle and menus were seen to ask, for the tests of its callers.
   VSTGUI::CPoint hoverPoint{0, 0};
