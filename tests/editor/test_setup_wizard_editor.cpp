@@ -115,6 +115,7 @@ TEST_F(WizardEditor, TheFirstRunOpensOnTheWizardAtItsOwnSize) {
   EXPECT_EQ(wizard->getTag(), kGUIWizardOpen);
   EXPECT_EQ(wizard->getValue(), 1.f);
   EXPECT_EQ(wizard->getListener(), ed);
+  EXPECT_EQ(wizard->getFinishTag(), kGUIWizardCompleted);
   EXPECT_EQ(wizard->getPage(), 0);
   EXPECT_FALSE(fs::exists(harness.defaultBankPath()));
 }

@@ -239,7 +239,8 @@ bool PlugEd::presetAction(CControl* control, int32_t tag, float value) {
 
 void PlugEd::applyWizardAnswers(const SetupWizard& wizard) {
   WizardAnswers answers{};
-  for (int page = 0; page < kWizardAnswerCount; ++page) answers[static_cast<std::size_t>(page)] = wizard.answer(page);
+  for (int page = 0; page < kWizardAnswerCount; ++page)
+    answers[static_cast<std::size_t>(page)] = wizard.answer(page);
 
   // 1-6: preferences (only where the tree has them), parameters each as its own closed gesture.
   const WizardSettings settings = wizardSettings(answers);
