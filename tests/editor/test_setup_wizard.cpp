@@ -106,8 +106,9 @@ TEST(SetupWizardTexts, EveryTextFitsWhereItIsDrawnAndStaysLegible) {
       EXPECT_LE(textWidth(answer, size), room) << answer;
       shrunk += size < 14.f;
       // Page 0's answers stay left of its preview.
-      if (p == 0)
+      if (p == 0) {
         EXPECT_LT(g.labels[static_cast<size_t>(i)].left + textWidth(answer, size), W - 264) << answer;
+      }
     }
     std::string message = page->message;
     int lines = 0;
