@@ -176,6 +176,20 @@ TEST_F(GraphMouseEditor, AControlClickAddsABandWhoseStateComesLast) {
   EXPECT_EQ(std::count(automated.begin(), automated.end(), bandParam(0, kBandState)), 1);
   EXPECT_TRUE(graph->isBandSelected(0));
   EXPECT_TRUE(ed().selectionMask & 1u);
+
+  // Dragged up and right, it shows there: its handle, and the response raised under it.
+  redraw();
+  const CPoint from = handle(0);
+  harness.kit().drag(from, CPoint(from.h + 60, from.v - 60), kLButton, 4);
+  redraw();
+  const CPoint moved = handle(0);
+  EXPECT_NEAR(moved.h, from.h + 60, 1);
+  EXPECT_NEAR(moved.v, from.v - 60, 1);
+  EXPECT_GT(dB(0), 3.0f);
+  const uint32_t disc = harness.kit().pixel(moved.h, moved.v),
+                 before = harness.kit().pixel(from.h, from.v - 60);
+  EXPECT_NE(disc, before);
+  harness.kit().writePng("editor/graph_band_added_and_dragged.png");
 }
 
 TEST_F(GraphMouseEditor, ControlClickBypassesTheSelectedGroupAndAgainSwitchesItBackOn) {

@@ -578,6 +578,21 @@ TEST_F(GraphMouse, TheCursorHidesOnceAndComesBackWhereTheHandleWent) {
   EXPECT_EQ(services.cursor, CPoint(CCoord(400 + (x1 - x0)), CCoord(300 + (y1 - y0))));
 }
 
+TEST_F(GraphMouse, AGraphTakenOutOfTheTreeMidDragClosesItsGesturesAndShowsTheCursor) {
+  setBand(0, 2, 1, 0, 1000);
+  redraw();
+  const CPoint at = handle(0);
+  kit->down(at.h, at.v);
+  kit->move(at.h + 10, at.v + 10, kLButton);
+  EXPECT_FALSE(kit->services().cursorVisible());
+  graph->remember();
+  kit->frame().removeView(graph, false);
+  EXPECT_TRUE(kit->gesturesBalanced());
+  EXPECT_TRUE(kit->services().cursorVisible());
+  graph->forget();
+  graph = nullptr;
+}
+
 TEST_F(GraphMouse, TheWheelOverAHandleEditsThatBandAndAPressEndsIt) {
   setBand(0, 2, 1, 0, 300);
   setBand(1, 2, 1, 0, 3000);
