@@ -94,7 +94,7 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   bool isTypeOf(const char* type) const override;
   VSTGUI::CView* newCopy() const override { return new EQGraph(*this); }
 
-  // The embedded type menu's choice (band editing comes with the mouse editing).
+  // The embedded type menu's choice: Type, then Subtype of the band the menu was opened for.
   void valueChanged(VSTGUI::CControl* control) override;
   // Stored, and passed on to the value box.
   void setHideMouse(bool state) override;
@@ -176,8 +176,9 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   int32_t readoutMode() const;
   void drawReadout(CDIB* layer, int32_t mode);
 
-  // Follows the mouse from the editor's idle (frame coordinates): a button-less move away from where the
-  // wheel last turned ends an open wheel edit. Answers 1.
+  // Follows the mouse from the editor's idle (frame coordinates): the hovered band and its panel, the
+  // panel's fade and one-second grace period; a button-less move away from where the wheel last turned
+  // ends an open wheel edit. Answers 1.
   int32_t trackHover(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);
 
   // Reading back, for the editor and the tests.
@@ -349,6 +350,8 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   // Bypass toggles of the bands `which` marks (3 - State, from the States read before the first write).
   void toggleBypass(const std::array<bool, kBandCount>& which);
   bool embeddedControlHasMouse() const;
+  // A band that is not off and is shown has a handle (x, y in the parent's coordinates, like the size).
+  bool shownHandle(int32_t band, double& x, double& y);
 
   // The band panel's and readouts' own working state (EQGraphPanel.cpp).
 
