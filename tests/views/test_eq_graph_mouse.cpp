@@ -418,10 +418,23 @@ TEST_F(GraphMouse, RightClickActionsActOnTheSelectedAndHoveredBandsOnce) {
   kit->click(three.h, three.v, kRButton);
   EXPECT_EQ(writes(), (std::vector<std::pair<int32_t, float>>{{bandParam(3, kBandGain), 1 - g3},
                                                               {bandParam(5, kBandGain), 1 - g5}}));
+  // A move that repeats the press (window systems send them around clicks) is no movement; a real one is.
+  graph->setEditFlags(kRightClickBypass);
+  redraw();
+  // The inverted gain moved the handle to the plot's bottom edge: press just above it.
+  const CPoint t(handle(3).h, handle(3).v - 2);
+  clear();
+  kit->play({testsupport::press(t.h, t.v, kRButton), testsupport::moveTo(t.h, t.v, kRButton),
+             testsupport::release(t.h, t.v, kRButton)});
+  EXPECT_EQ(writes(), (std::vector<std::pair<int32_t, float>>{{s3, bypassed}, {s5, bypassed}}));
+  clear();
+  kit->play({testsupport::press(t.h, t.v, kRButton), testsupport::moveTo(t.h + 1, t.v, kRButton),
+             testsupport::release(t.h + 1, t.v, kRButton)});
+  for (const auto& [tag, value] : writes()) EXPECT_NE(tag, s5);
   // Disabled does nothing.
   graph->setEditFlags(0);
   clear();
-  kit->click(three.h, three.v, kRButton);
+  kit->click(t.h, t.v, kRButton);
   EXPECT_TRUE(writes().empty());
 }
 

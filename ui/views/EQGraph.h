@@ -341,6 +341,10 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   // The gestures beginBandDrag opened (H, then V when it differs), so endBandDrag closes only those.
   std::array<int32_t, 2> openDragGestures{-1, -1};
   int32_t openDragGestureCount = 0;
+  // The point and buttons of the last press or move the graph was given: a move that repeats them (window
+  // systems send such moves around clicks) is no movement.
+  VSTGUI::CPoint lastEventPoint{0, 0};
+  VSTGUI::CButtonState lastEventButtons = 0;
   // One step of a zoom-bar drag and of a handle drag at a point; a new band at a point of the plot.
   VSTGUI::CMouseEventResult zoomBarMove(const VSTGUI::CPoint& where);
   VSTGUI::CMouseEventResult handleDragMove(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);

@@ -205,6 +205,8 @@ int32_t EQGraph::trackHover(const CPoint& where, const CButtonState& buttons) {
 CMouseEventResult EQGraph::onMouseDown(CPoint& where, const CButtonState& buttons) {
   // A press ends an open wheel edit.
   endWheelEdit();
+  lastEventPoint = where;
+  lastEventButtons = buttons;
   // 1, 2
   if (dragging) return kMouseEventHandled;
   alternateDrag = holds(buttons, alternateMask);
@@ -272,6 +274,8 @@ CMouseEventResult EQGraph::onMouseDown(CPoint& where, const CButtonState& button
     marqueeStart = where;
     marqueeEnd = where;
     dragging = true;
+    // The marquee's first step is this press itself, not a repeat of it.
+    lastEventButtons = 0;
     return onMouseMoved(where, buttons);
   }
 
@@ -318,6 +322,10 @@ CMouseEventResult EQGraph::onMouseMoved(CPoint& where, const CButtonState& butto
   }
   // 2
   if (mouseOwner != nullptr) return mouseOwner->onMouseMoved(where, buttons);
+  const bool repeated = where == lastEventPoint && buttons == lastEventButtons;
+  lastEventPoint = where;
+  lastEventButtons = buttons;
+  if (repeated && (buttons & kAnyButton) != 0) return kMouseEventHandled;
   // 3
   movedSinceMouseDown = true;
   CPoint inFrame = where;
