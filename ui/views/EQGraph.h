@@ -133,7 +133,8 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   virtual void setGridDirty(bool dirty);
   // Keeps the zoom inside 10 Hz..maximum and at least an octave wide; the keyboard follows.
   virtual void clampZoom();
-  // Whether the secondary source is still live; every source counts as live here.
+  // Forgets (code -1) each source whose instance has left the process; answers whether the secondary
+  // source is still live.
   virtual bool dropVanishedSources();
   virtual void setKeyboard(nKeyboard* keyboard);
   virtual void setPrimarySource(AnalyserSourceCode code);
@@ -163,6 +164,22 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   void drawMarquee(CDIB* layer);
   // The spectrum behind the curves (draw step 5; EQGraphAnalyser.cpp).
   void drawAnalyser(CDIB* layer);
+  // Fills the two display arrays from the sources (drawAnalyser does this each frame unless frozen).
+  void computeSpectrum();
+  // The level a source (0 primary, 1 secondary) shows at a plot column, in dB on the analyser's scale
+  // (top - (1 - display) x range); the bottom of the scale for a column outside the plot. The readout's
+  // "Analyser:" line and its cursor level read this.
+  double analyserLevelAt(int32_t source, int32_t column) const;
+  // The two display arrays (one value 0..1 per column, 1 = top), the spectrograph's history (256 rows of
+  // columns, row r at r x columns) and the row written last; the analyser's range and top in dB.
+  const std::vector<double>& getPrimaryDisplay() const { return analyserLevels1; }
+  const std::vector<double>& getSecondaryDisplay() const { return analyserLevels2; }
+  const std::vector<double>& getSpectrographHistory() const { return spectrographHistory; }
+  int32_t getSpectrogramRow() const { return spectrogramRow; }
+  double getAnalyserRange() const { return analyserRange; }
+  double getAnalyserTop() const { return analyserTop; }
+  Plug* getPrimaryInstance() const { return primaryInstance; }
+  Plug* getSecondaryInstance() const { return secondaryInstance; }
   // The band detail panel (EQGraphPanel.cpp): its nine regions laid out for a band (cleared for band -1 or a
   // hidden band), drawn with the panel opacity, the last region holding a point (-1 for none), and a press
   // in that region (the panel's menus and value box become the mouse owner).
@@ -341,6 +358,30 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   // The band panel's and readouts' own working state (EQGraphPanel.cpp).
 
   // The analyser's own working state (EQGraphAnalyser.cpp).
+  // The instance each source reads (this one for codes up to 255); null for none, for an instance number
+  // past the list and for a listed instance that is not an equaliser.
+  Plug* primaryInstance = effect;
+  Plug* secondaryInstance = effect;
+  // The spectrograph's row written last, and the opacity the drawing uses (reset each frame).
+  uint8_t spectrogramRow = 0;
+  float analyserOpacity = 1.0f;
+  // computeSpectrum's scratch, made at first use: one frame of samples (then its transform), the
+  // normalised level of each bin, the peak-held columns before smoothing, and the per-bin tilt offsets
+  // for the tilt and bin width they were made for.
+  std::vector<double> analyserFrame;
+  std::vector<double> analyserBinLevels;
+  std::vector<double> analyserUnsmoothed;
+  std::vector<float> analyserTiltOffsets;
+  double analyserTiltFor = 0.0;
+  double analyserBinHzFor = 0.0;
+  // One source's spectrum into its display array.
+  void computeSourceSpectrum(AnalyserSourceCode code, Plug*& instance, std::vector<double>& display);
+  // One frame of a source's samples into analyserFrame (zeros for none); forgets a vanished instance.
+  void readSourceSamples(AnalyserSourceCode code, Plug*& instance);
+  void drawAnalyserCurves(CDIB* layer, int32_t columns, int32_t h);
+  void drawOctaveBars(CDIB* layer, int32_t columns, int32_t h, int32_t perOctave, double saturation);
+  void drawSpectrograph(CDIB* layer, int32_t columns, int32_t h, double saturation);
+  void drawAnalyserLabels(CDIB* layer, int32_t h);
 
   // What the editor's idle and menus were seen to ask, for the tests of its callers.
   VSTGUI::CPoint hoverPoint{0, 0};
