@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "core/InstanceRegistry.h"
@@ -132,6 +133,49 @@ TEST(AnalyserMaths, ColumnsPeakHoldSmoothingAndLabels) {
   EXPECT_NEAR(full.hueAt(50), 90.0, 1e-9);
   EXPECT_NEAR(analyser::hueScale(100, 1000, 22050, 10).hueAt(0),
               std::fmod(270.0 + 360.0 * std::log(10.0) / std::log(2205.0), 360.0), 1e-9);
+}
+
+// ---- The row-fill path the analyser draws with gives the line primitive's pixels -------------------------
+
+TEST(AnalyserRowFill, ColumnSpansGiveTheLinePrimitivesPixelsExactly) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> row(-8.0f, 40.0f);
+  std::uniform_real_distribution<float> opacity(0.0f, 1.2f);
+  const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e9f,
+                       1e9f};
+  for (int trial = 0; trial < 200; ++trial) {
+    const int32_t count = 24 + trial % 5;  // sometimes more columns than the bitmap has
+    std::vector<float> tops(static_cast<std::size_t>(count)), bottoms(static_cast<std::size_t>(count));
+    std::vector<int32_t> colours(static_cast<std::size_t>(count));
+    for (std::size_t j = 0; j < tops.size(); ++j) {
+      tops[j] = row(random), bottoms[j] = row(random);  // either order
+      if (random() % 17 == 0) tops[j] = odd[random() % 4];
+      if (random() % 13 == 0) bottoms[j] = float(int(bottoms[j]));
+      colours[j] = int32_t(random() & 0xFFFFFF);
+    }
+    const float o = trial % 7 == 0 ? 1.0f : opacity(random);
+    CDIB lines(24, 32, 0), rows(24, 32, 0);
+    for (int32_t y = 0; y < 32; ++y)
+      for (int32_t x = 0; x < 24; ++x)
+        for (int c = 0; c < 3; ++c)
+          lines.pixelAt(x, y)[c] = rows.pixelAt(x, y)[c] = uint8_t((x * 7 + y * 3 + c * 50) & 255);
+    for (int32_t j = 0; j < count; ++j)
+      lines.drawThickVerticalLine(float(j) + 0.5f, tops[std::size_t(j)], bottoms[std::size_t(j)], 1.0f,
+                                  colours[std::size_t(j)] & 255, colours[std::size_t(j)] >> 8 & 255,
+                                  colours[std::size_t(j)] >> 16 & 255, o);
+    rows.fillColumnSpans(tops.data(), bottoms.data(), colours.data(), count, o);
+    ASSERT_TRUE(std::equal(lines.pixels(), lines.pixels() + lines.stride() * 32, rows.pixels())) << trial;
+  }
+}
+
+TEST(AnalyserRowFill, HueFactorsGiveHsvToRgbExactly) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> unit(-0.2, 1.2), hue(-400.0, 800.0);
+  for (int i = 0; i < 20000; ++i) {
+    const double h = i % 97 == 0 ? kNaN : hue(random), s = i % 89 == 0 ? 0.0 : unit(random);
+    const double v = i % 83 == 0 ? kNaN : unit(random);
+    ASSERT_EQ(hsvToRgb(hsvFactors(h, s), v), hsvToRgb(h, s, v)) << h << " " << s << " " << v;
+  }
 }
 
 // ---- The graph over real effects ---------------------------------------------------------------------

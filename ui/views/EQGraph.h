@@ -374,13 +374,21 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   std::vector<float> analyserTiltOffsets;
   double analyserTiltFor = 0.0;
   double analyserBinHzFor = 0.0;
+  // The drawing's scratch, one entry per column: the spans filled row by row, their colours, and each
+  // column's hue as the factors of its red, green and blue (three per column).
+  std::vector<float> analyserSpanTops;
+  std::vector<float> analyserSpanBottoms;
+  std::vector<int32_t> analyserSpanColours;
+  std::vector<double> analyserHueFactors;
+  // Sizes the drawing's scratch and fills the hue factors for the columns.
+  void prepareColumnScratch(int32_t columns, double saturation);
   // One source's spectrum into its display array.
   void computeSourceSpectrum(AnalyserSourceCode code, Plug*& instance, std::vector<double>& display);
   // One frame of a source's samples into analyserFrame (zeros for none); forgets a vanished instance.
   void readSourceSamples(AnalyserSourceCode code, Plug*& instance);
   void drawAnalyserCurves(CDIB* layer, int32_t columns, int32_t h);
   void drawOctaveBars(CDIB* layer, int32_t columns, int32_t h, int32_t perOctave, double saturation);
-  void drawSpectrograph(CDIB* layer, int32_t columns, int32_t h, double saturation);
+  void drawSpectrograph(CDIB* layer, int32_t columns, int32_t h);
   void drawAnalyserLabels(CDIB* layer, int32_t h);
 
   // What the editor's idle and menus were seen to ask, for the tests of its callers.

@@ -175,6 +175,37 @@ double EQGraph::analyserLevelAt(int32_t source, int32_t column) const {
 }
 
 // ---- Drawing --------------------------------------------------------------------------------------------
+//
+// Every fill is a set of vertical lines of width 1, one per column; they are filled row by row
+// (CDIB::fillColumnSpans, the same pixels as the line primitive) since a column walk crosses a cache line
+// at every pixel.
+
+void EQGraph::prepareColumnScratch(int32_t columns, double saturation) {
+  const std::size_t n = std::size_t(std::max(columns, 0));
+  analyserSpanTops.resize(n);
+  analyserSpanBottoms.resize(n);
+  analyserSpanColours.resize(n);
+  analyserHueFactors.resize(3 * n);
+  const analyser::HueScale hue = analyser::hueScale(zoomLow, zoomHigh, maximumFrequency, columns);
+  for (std::size_t j = 0; j < n; ++j) {
+    const HsvFactors k = hsvFactors(hue.hueAt(double(j)), saturation);
+    analyserHueFactors[3 * j] = k.red;
+    analyserHueFactors[3 * j + 1] = k.green;
+    analyserHueFactors[3 * j + 2] = k.blue;
+  }
+}
+
+namespace {
+
+// Column j's colour at a value, from its hue factors.
+int32_t columnColour(const std::vector<double>& factors, int32_t j, double value) {
+  const std::size_t i = 3 * std::size_t(j);
+  return hsvToRgb(HsvFactors{factors[i], factors[i + 1], factors[i + 2]}, value);
+}
+
+int32_t colourWord(const Rgb& c) { return c.red | c.green << 8 | c.blue << 16; }
+
+}  // namespace
 
 void EQGraph::drawAnalyser(CDIB* layer) {
   analyserRange = analyser::rangeDb(rangeIndex(displayFlags));
@@ -185,6 +216,7 @@ void EQGraph::drawAnalyser(CDIB* layer) {
   const double saturation = analyser::saturation(saturationIndex(editFlags));
   const int32_t columns = std::min(plotWidth, int32_t(analyserLevels1.size()));
   const int32_t h = plotHeight;
+  prepareColumnScratch(columns, saturation);
 
   switch (analyserType) {
     case 0:
@@ -195,20 +227,19 @@ void EQGraph::drawAnalyser(CDIB* layer) {
       drawOctaveBars(layer, columns, h, analyserType == 1 ? 3 : 12, saturation);
       break;
     case 3:
-      drawSpectrograph(layer, columns, h, saturation);
+      drawSpectrograph(layer, columns, h);
       break;
     case 4:
-    case 5: {
-      const analyser::HueScale hue = analyser::hueScale(zoomLow, zoomHigh, maximumFrequency, columns);
+    case 5:
       for (int32_t j = 0; j < columns; ++j) {
         const double d = std::clamp(analyserLevels1[std::size_t(j)], 0.0, 1.0);
-        const Rgb c = rgbOf(hsvToRgb(hue.hueAt(j), saturation, d));
-        const float top = analyserType == 4 ? 0.0f : float((h + 1) * (1.0 - d));
-        layer->drawThickVerticalLine(float(j) + 0.5f, top, float(h), 1.0f, c.red, c.green, c.blue,
-                                     analyserOpacity);
+        analyserSpanColours[std::size_t(j)] = columnColour(analyserHueFactors, j, d);
+        analyserSpanTops[std::size_t(j)] = analyserType == 4 ? 0.0f : float((h + 1) * (1.0 - d));
+        analyserSpanBottoms[std::size_t(j)] = float(h);
       }
+      layer->fillColumnSpans(analyserSpanTops.data(), analyserSpanBottoms.data(), analyserSpanColours.data(),
+                             columns, analyserOpacity);
       break;
-    }
     default:
       break;
   }
@@ -225,13 +256,19 @@ void EQGraph::drawAnalyserCurves(CDIB* layer, int32_t columns, int32_t h) {
   };
   const int32_t mode = displayIndex(displayFlags);
   if (mode != kOutlined) {
-    for (int32_t i = 0; i < columns; ++i) {
-      const float x = float(i) + 0.5f;
-      layer->drawThickVerticalLine(x, y(primaryAt(i)), float(h + 1), 1.0f, kWhite.red, kWhite.green,
-                                   kWhite.blue, analyserOpacity);
-      if (!summed)
-        layer->drawThickVerticalLine(x, y(analyserLevels2[std::size_t(i)]), float(h + 1), 1.0f, second.red,
-                                     second.green, second.blue, analyserOpacity);
+    // Each column's secondary fill lies over its primary one; columns do not overlap, so all the primary
+    // fills and then all the secondary ones give the same pixels.
+    std::fill(analyserSpanBottoms.begin(), analyserSpanBottoms.end(), float(h + 1));
+    std::fill(analyserSpanColours.begin(), analyserSpanColours.end(), colourWord(kWhite));
+    for (int32_t i = 0; i < columns; ++i) analyserSpanTops[std::size_t(i)] = y(primaryAt(i));
+    layer->fillColumnSpans(analyserSpanTops.data(), analyserSpanBottoms.data(), analyserSpanColours.data(),
+                           columns, analyserOpacity);
+    if (!summed) {
+      std::fill(analyserSpanColours.begin(), analyserSpanColours.end(), colourWord(second));
+      for (int32_t i = 0; i < columns; ++i)
+        analyserSpanTops[std::size_t(i)] = y(analyserLevels2[std::size_t(i)]);
+      layer->fillColumnSpans(analyserSpanTops.data(), analyserSpanBottoms.data(), analyserSpanColours.data(),
+                             columns, analyserOpacity);
     }
   }
   if (mode != kFilled) {
@@ -265,21 +302,20 @@ void EQGraph::drawOctaveBars(CDIB* layer, int32_t columns, int32_t h, int32_t pe
   }
 }
 
-void EQGraph::drawSpectrograph(CDIB* layer, int32_t columns, int32_t h, double saturation) {
+void EQGraph::drawSpectrograph(CDIB* layer, int32_t columns, int32_t h) {
   const std::size_t stride = analyserLevels1.size();
   if (spectrographHistory.size() < stride * analyser::kSpectrographRows) return;
   std::copy(analyserLevels1.begin(), analyserLevels1.end(),
             spectrographHistory.begin() + std::ptrdiff_t(spectrogramRow * stride));
-  const analyser::HueScale hue = analyser::hueScale(zoomLow, zoomHigh, maximumFrequency, columns);
   for (int32_t r = 0; r < analyser::kSpectrographRows; ++r) {
     const std::size_t row = std::size_t((spectrogramRow - r) & (analyser::kSpectrographRows - 1));
     const double* values = spectrographHistory.data() + row * stride;
-    const float top = float(double(r) * h / 257.0), bottom = float(double(r + 1) * h / 257.0);
-    for (int32_t j = 0; j < columns; ++j) {
-      const Rgb c = rgbOf(hsvToRgb(hue.hueAt(j), saturation, values[j]));
-      layer->drawThickVerticalLine(float(j) + 0.5f, top, bottom, 1.0f, c.red, c.green, c.blue,
-                                   analyserOpacity);
-    }
+    std::fill(analyserSpanTops.begin(), analyserSpanTops.end(), float(double(r) * h / 257.0));
+    std::fill(analyserSpanBottoms.begin(), analyserSpanBottoms.end(), float(double(r + 1) * h / 257.0));
+    for (int32_t j = 0; j < columns; ++j)
+      analyserSpanColours[std::size_t(j)] = columnColour(analyserHueFactors, j, values[j]);
+    layer->fillColumnSpans(analyserSpanTops.data(), analyserSpanBottoms.data(), analyserSpanColours.data(),
+                           columns, analyserOpacity);
   }
   spectrogramRow = uint8_t(spectrogramRow + 1);
 }
