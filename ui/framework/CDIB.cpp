@@ -338,14 +338,11 @@ void CDIB::fillColumnSpans(const float* tops, const float* bottoms, const int32_
     const float rowTop = float(i), rowBottom = float(i + 1);
     for (int32_t j = 0; j < columns; ++j, p += 4) {
       float top = tops[j], bottom = bottoms[j];
+      if (!finite(top) || !finite(bottom)) continue;
       if (top > bottom) std::swap(top, bottom);
-      // Comparisons with a NaN are false, so a column that is not a number falls to the test below.
-      int32_t weight = whole;
-      if (!(top <= rowTop && bottom >= rowBottom)) {
-        if (!finite(top) || !finite(bottom)) continue;
-        // The line's one column is whole, so the weight is the row's cover alone.
-        weight = weightOf(overlap(top, bottom, i) * 1.0f, opacity);
-      }
+      // The line's one column is whole, so the weight is the row's cover alone.
+      const int32_t weight =
+          top <= rowTop && bottom >= rowBottom ? whole : weightOf(overlap(top, bottom, i) * 1.0f, opacity);
       if (weight == 0) continue;
       const int32_t c = colours[j];
       blendThick(p, weight, c & 255, (c >> 8) & 255, (c >> 16) & 255);
