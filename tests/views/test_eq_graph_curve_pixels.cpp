@@ -25,6 +25,7 @@
 #include "ui/framework/CDIB.h"
 #include "ui/framework/ResourceCache.h"
 #include "ui/views/EQGraph.h"
+#include "ui/views/EQGraphCurves.h"
 
 using namespace VSTGUI;
 using testsupport::EditorHarness;
@@ -265,6 +266,38 @@ TEST_F(CurvePixels, ADifferentPictureIsADifferentHash) {
   b.edit = opacity(1);
   EXPECT_NE(draw(a), draw(b));
   EXPECT_EQ(draw(a), draw(a));
+}
+
+// The outline segments alone, many thousands of them as the pass draws them (one column wide, x on whole
+// numbers and halves) and as it may not (fractional x, narrower spans, wider lines): steep and nearly
+// flat, tiny and huge rises, rows near the top and bottom edges and beyond them.
+TEST(CurveSegmentPixels, SegmentsDrawTheBytesTheyWereRecordedWith) {
+  const int32_t w = 64, h = 48;
+  CDIB layer(w, h, 0);
+  uint32_t s = 7;
+  const auto next = [&s] {
+    s = s * 1664525u + 1013904223u;
+    return double(s >> 8) / double(1u << 24);
+  };
+  for (int32_t i = 0; i < w * h * 4; ++i) layer.pixels()[i] = uint8_t(i * 37 % 251);
+  Hash hash;
+  for (int32_t n = 0; n < 60000; ++n) {
+    const int32_t kind = n % 6;
+    const double j = 1 + int32_t(next() * (w - 1));
+    double y1 = next() * (h + 4) - 2;
+    const double rises[] = {next() * 2e-3, next() * 0.7, next() * 6, next() * h, 1e-9 * next(), next() * 40};
+    const double rise = rises[n % 5] * (next() < 0.5 ? -1 : 1);
+    float x1 = float(j - 0.5), x2 = float(j + 0.5), width = 1.0f, opacity = 0.5f;
+    if (kind == 3) x1 = float(j - next()), x2 = float(x1 + next());
+    if (kind == 4) width = 2.0f, opacity = 1.0f, x1 = float(j - 1), x2 = float(j);
+    if (kind == 5) y1 = next() * 1e-12, width = float(0.5 + next());
+    const float ya = float(y1), yb = float(y1 + rise);
+    drawColumnSegment(layer, x1, ya, x2, yb, width, int32_t(next() * 256), int32_t(next() * 256),
+                      int32_t(next() * 256), opacity);
+    if (n % 1000 == 999) hash.add(layer.pixels(), std::size_t(w * h * 4));
+  }
+  hash.add(layer.pixels(), std::size_t(w * h * 4));
+  EXPECT_EQ(hash.value, 0x795e3b7f283d4d22ull) << std::hex << hash.value;
 }
 
 }  // namespace
