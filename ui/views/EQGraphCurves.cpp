@@ -167,11 +167,14 @@ void horizontalCoverage(int32_t rows, int32_t columns, float x1, float x2, float
 }
 
 // ∫ max(g(x) − c, 0) dx over a piece of length `length` on which g runs linearly from ga to gb.
+// All three forms are computed and one chosen, which spares the branches (the crossing form is only
+// chosen where gb ≠ ga).
 inline double areaAbove(double ga, double gb, double length, double c) {
-  if (ga >= c && gb >= c) return length * ((ga + gb) * 0.5 - c);
-  if (ga <= c && gb <= c) return 0.0;
+  const double whole = length * ((ga + gb) * 0.5 - c);
   const double top = std::max(ga, gb) - c;
-  return length * top * top / (2.0 * std::fabs(gb - ga));
+  const double crossing = length * top * top / (2.0 * std::fabs(gb - ga));
+  const bool above = ga >= c && gb >= c, below = ga <= c && gb <= c;
+  return above ? whole : below ? 0.0 : crossing;
 }
 
 // A polyline through three points with rising x: one boundary (upper or lower) of the rectangle.
@@ -198,8 +201,17 @@ void columnSegmentCoverage(int32_t rows, int32_t columns, float x1, float y1, fl
   const double qy[4] = {y1 - t, y1 + t, y2 + t, y2 - t};
   // Corners by x: the leftmost and rightmost join the lower chain (through the middle corner of smaller
   // y) and the upper chain (through the other).
-  int order[4] = {0, 1, 2, 3};
-  std::sort(order, order + 4, [&](int a, int b) { return qx[a] < qx[b]; });
+  // The usual segment (one column wide, its rectangle narrower than a column) has its corners in the order
+  // its slope gives and one column edge between the middle two; any other is sorted.
+  int order[4] = {1, 0, 2, 3};
+  if (o < 0.0) order[0] = 0, order[1] = 1, order[2] = 3, order[3] = 2;
+  const double edge = std::floor(qx[order[0]]) + 1.0;
+  const bool usual = qx[order[0]] < qx[order[1]] && qx[order[1]] < edge && edge < qx[order[2]] &&
+                     qx[order[2]] < qx[order[3]] && qx[order[3]] <= edge + 1.0;
+  if (!usual) {
+    for (int m = 0; m < 4; ++m) order[m] = m;
+    std::sort(order, order + 4, [&](int a, int b) { return qx[a] < qx[b]; });
+  }
   const int left = order[0], right = order[3];
   int lowMid = order[1], highMid = order[2];
   if (qy[lowMid] > qy[highMid]) std::swap(lowMid, highMid);
@@ -213,12 +225,18 @@ void columnSegmentCoverage(int32_t rows, int32_t columns, float x1, float y1, fl
   // The breaks: the corners' x and the column edges between them, in order, with both chains there.
   double breaks[8];
   int32_t nBreaks = 0;
-  breaks[nBreaks++] = qx[left];
-  for (int m = 1; m <= 3; ++m) {
-    const double next = m < 3 ? qx[order[m]] : qx[right];
-    for (double edge = std::floor(breaks[nBreaks - 1]) + 1.0; edge < next && nBreaks < 7; edge += 1.0)
-      breaks[nBreaks++] = edge;
-    if (nBreaks < 8) breaks[nBreaks++] = next;
+  if (usual) {
+    breaks[0] = qx[left], breaks[1] = qx[order[1]], breaks[2] = edge, breaks[3] = qx[order[2]];
+    breaks[4] = qx[right];
+    nBreaks = 5;
+  } else {
+    breaks[nBreaks++] = qx[left];
+    for (int m = 1; m <= 3; ++m) {
+      const double next = m < 3 ? qx[order[m]] : qx[right];
+      for (double e = std::floor(breaks[nBreaks - 1]) + 1.0; e < next && nBreaks < 7; e += 1.0)
+        breaks[nBreaks++] = e;
+      if (nBreaks < 8) breaks[nBreaks++] = next;
+    }
   }
   double lowAt[8], highAt[8];
   for (int32_t k = 0; k < nBreaks; ++k) lowAt[k] = lower.at(breaks[k]), highAt[k] = upper.at(breaks[k]);
