@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "bench/BenchHome.h"
@@ -15,6 +16,8 @@
 #include "dsp/Windows.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CDrawContext.h"
+#include "platform/vst/AEffEditor.h"
+#include "ui/framework/BandColour.h"
 #include "ui/framework/CDIB.h"
 #include "ui/views/EQGraph.h"
 
@@ -24,10 +27,19 @@ using namespace VSTGUI;
 
 const bench::TempHome home;
 
+// The editor's part the graph asks of: a colour per band, round the hue circle as the editor's are.
+class BandColours : public AEffEditor, public EditorViewHooks {
+ public:
+  using AEffEditor::AEffEditor;
+  int32_t bandColour(int32_t band) override { return hsvToRgb(band * 360.0 / 32.0, 0.6, 1.0); }
+  float getParameterDefault(int32_t) override { return 0.0f; }
+};
+
 // Mixed: all six types in turn, so eleven pass bands fill half the plot beyond their corners; bells: peaks
 // and shelves only.
 struct Graph {
   explicit Graph(bool mixed = true) {
+    plug.setEditor(new BandColours(&plug));
     plug.setSampleRate(48000.0f);
     plug.resume();
     for (int32_t b = 0; b < 32; ++b) {
@@ -85,7 +97,13 @@ BENCHMARK(BM_GraphZoomStep)->Unit(benchmark::kMicrosecond);
 void BM_GraphCurvePass(benchmark::State& state) {
   Graph g(state.range(0) != 0);
   CDIB* layer = g.graph->getCompositeLayer();
+  const CDIB* grid = g.graph->getGridLayer();
+  const std::size_t bytes = std::size_t(grid->stride()) * std::size_t(grid->height());
   for (auto _ : state) {
+    // Every pass draws over the grid, as in a frame.
+    state.PauseTiming();
+    std::memcpy(layer->pixels(), grid->pixels(), bytes);
+    state.ResumeTiming();
     g.graph->drawCurves(layer);
     benchmark::DoNotOptimize(layer->pixels());
   }

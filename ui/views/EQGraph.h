@@ -352,6 +352,16 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
     double previousA = 0.0, previousB = 0.0;
   };
   std::array<CurveBand, kBandCount> curveBands{};
+  // The curve pass's walk down one column (EQGraphCurves.cpp): per layer row, the bands whose whole fill
+  // rows start or end there and those with a partial fill row or outline weight there; the rows where any
+  // of these change; the column's outline weights. Sized with the layer at its first pass, zero between
+  // columns.
+  struct CurveWalk {
+    std::vector<uint32_t> enter, leave, special;
+    std::vector<uint64_t> events;
+    std::vector<int32_t> outlineWeights;
+  };
+  CurveWalk curveWalk;
 
   // Mouse editing's own working state (EQGraphMouse.cpp).
 
