@@ -175,6 +175,16 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   // The readout lines (draw step 7; EQGraphPanel.cpp): the mode is (analyser on ? 3 : 2) AND "Readout".
   int32_t readoutMode() const;
   void drawReadout(CDIB* layer, int32_t mode);
+  // The panel as last laid out and the readout lines as last drawn (0 cursor, 1 graph, 2 analyser; empty
+  // when that line was not drawn), for the tests.
+  const VSTGUI::CRect& getPanelRegion(int32_t region) const;
+  int32_t getPanelMode() const { return panelMode; }
+  int32_t getPanelBand() const { return panelBand; }
+  VSTGUI::CPoint getPanelAnchor() const { return panelAnchor; }
+  int32_t getPanelColour() const { return panelColour; }
+  float getPanelOpacity() const { return panelOpacity; }
+  VSTGUI::CControl* getMouseOwner() const { return mouseOwner; }
+  const char* getReadoutLine(int32_t line) const;
 
   // Follows the mouse from the editor's idle (frame coordinates): a button-less move away from where the
   // wheel last turned ends an open wheel edit. Answers 1.
@@ -339,6 +349,8 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   // Mouse editing's own working state (EQGraphMouse.cpp).
 
   // The band panel's and readouts' own working state (EQGraphPanel.cpp).
+  uint32_t panelControls = 0;  // the panel band's BandControlFlags at its last layout
+  std::array<std::array<char, 48>, 3> readoutLines{};
 
   // The analyser's own working state (EQGraphAnalyser.cpp).
 
