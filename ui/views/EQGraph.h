@@ -347,6 +347,18 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   std::array<CurveBand, kBandCount> curveBands{};
 
   // Mouse editing's own working state (EQGraphMouse.cpp).
+  // The gestures beginBandDrag opened (H, then V when it differs), so endBandDrag closes only those.
+  std::array<int32_t, 2> openDragGestures{-1, -1};
+  int32_t openDragGestureCount = 0;
+  // One step of a zoom-bar drag and of a handle drag at a point; a new band at a point of the plot.
+  VSTGUI::CMouseEventResult zoomBarMove(const VSTGUI::CPoint& where);
+  VSTGUI::CMouseEventResult handleDragMove(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);
+  void addBandAt(const VSTGUI::CPoint& where);
+  // Writes one value under `parameter` inside its own beginEdit / endEdit, reported to the listener.
+  void writeClickValue(int32_t parameter, float normalised);
+  // Bypass toggles of the bands `which` marks (3 - State, from the States read before the first write).
+  void toggleBypass(const std::array<bool, kBandCount>& which);
+  bool embeddedControlHasMouse() const;
 
   // The band panel's and readouts' own working state (EQGraphPanel.cpp).
   uint32_t panelControls = 0;  // the panel band's BandControlFlags at its last layout
