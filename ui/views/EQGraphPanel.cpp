@@ -218,11 +218,7 @@ CMouseEventResult EQGraph::panelMouseDown(int32_t region, CPoint& where, const C
 
   // One write under a band parameter's tag as a gesture of its own, reported to the listener.
   const auto write = [&](float normalised) {
-    tag = parameter;
-    beginEdit();
-    value = normalised;
-    if (listener != nullptr) listener->valueChanged(this);
-    endEdit();
+    writeClickValue(parameter, normalised);
     tag = ownTag;
   };
   const auto handOver = [&](CControl* control) {
