@@ -95,8 +95,8 @@ TEST_F(PanelInEditor, AHighPassBandsGainBoxShowsAndEditsItsSlopeAndTheHostQueryN
   const int32_t p = bandParam(kBand, 0);
   const struct {
     int32_t region, parameter;
-  } table[] = {{kPanelTab, p + kBandState},          {kPanelGroups, p + kBandGroups},
-               {kPanelType, p + kBandType},          {kPanelDelete, p + kBandState},
+  } table[] = {{kPanelTab, p + kBandState},           {kPanelGroups, p + kBandGroups},
+               {kPanelType, p + kBandType},           {kPanelDelete, p + kBandState},
                {kPanelFrequency, p + kBandFrequency}, {kPanelGain, p + kBandSlope}};
   for (const auto& t : table) {
     const CPoint c = centre(t.region);
