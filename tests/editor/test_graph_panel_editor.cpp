@@ -204,4 +204,30 @@ TEST_F(PanelInEditor, WithTooltipsNoneThereIsNoPanelToClickButTheHandleIsStillGr
   EXPECT_EQ(tag, -1);
 }
 
+TEST_F(PanelInEditor, ThePanelFadesOnceThePointerLeavesItAndGoes) {
+  look("Tooltips", 2);
+  band(kTypePeak, 1000, 0.25);
+  hover();
+  const CRect r = graph->getFrameRect();
+  // Far from the handle and from every box: each idle tick takes 0.13 off the opacity.
+  harness.kit().move(r.left + 5, r.bottom - 25, 0);
+  float previous = graph->getPanelOpacity();
+  EXPECT_FLOAT_EQ(previous, 1.0f);
+  // The editor's idle runs the hover tracking on its own refresh beat; each run is one step.
+  int32_t steps = 0;
+  for (int32_t ms = 0; graph->getPanelBand() == kBand && ms < 1000; ms += 10) {
+    harness.pump(10);
+    if (graph->getPanelBand() != kBand) break;
+    const float now = graph->getPanelOpacity();
+    EXPECT_LE(now, previous);
+    if (now < previous) {
+      EXPECT_NEAR(previous - now, 0.13f, 1e-5f);
+      ++steps;
+    }
+    previous = now;
+  }
+  EXPECT_EQ(steps, 7) << "the eighth step takes it to 0, and the panel goes";
+  EXPECT_EQ(graph->getPanelBand(), -1);
+}
+
 }  // namespace

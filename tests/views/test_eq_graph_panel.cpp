@@ -690,6 +690,37 @@ TEST_F(PanelTest, ANotchShowsADashForItsSubtypeAndHasNoGainBox) {
   EXPECT_EQ(graph->getSubtypeMenu()->getNbEntries(), 0);
 }
 
+// Plots too small for the panel: the regions leave the plot and the drawing is clipped to the layer.
+TEST(PanelClipped, SmallPlotsDrawEveryLookWithoutLeavingTheLayer) {
+  for (const auto& [w, h] : {std::pair{60, 40}, std::pair{130, 90}, std::pair{300, 30}}) {
+    EditorHarness harness{EditorHarness::viewHooksOptions()};
+    auto& fx = harness.addEffect();
+    KitHarness& kit = harness.viewFrame(w + 20, h + 20);
+    auto* graph = kit.add(new PanelGraph(CRect(10, 10, 10 + w, 10 + h), kGUIEQGraph, &kit.listener(), &fx,
+                                         getBitmap(101), getBitmap(102)));
+    const int32_t p = bandParam(0, 0);
+    fx.setParameter(p + kBandState, 1.0f);
+    fx.setParameter(p + kBandGroups, 1.0f);
+    fx.updateDsp(true);
+    for (uint32_t mode : {1u, 2u})
+      for (uint32_t edit : {0u, kSubtypeBox}) {
+        graph->setDisplayFlags(tooltips(mode) | kCrosshairsOn | readout(3));
+        graph->setEditFlags(edit);
+        graph->setAnalyserOn(true);
+        graph->showPanel(0);
+        graph->setLastMouse(CPoint(10 + w / 2, 10 + h / 2));
+        graph->invalid();
+        kit.pump();
+        bool outside = false;
+        for (int32_t i = 0; i < kPanelRegionCount; ++i) {
+          const CRect& r = graph->getPanelRegion(i);
+          outside |= !empty(r) && (r.left < 0 || r.top < 0 || r.right > w || r.bottom > h);
+        }
+        EXPECT_TRUE(outside) << w << "x" << h << " mode " << mode;
+      }
+  }
+}
+
 // ---- Readouts
 
 TEST_F(PanelTest, TheGraphReadoutReadsTheBellsCentreGainAndTheCursorTheColumnsFrequency) {
