@@ -747,7 +747,6 @@ TEST_F(PanelTest, TheGraphReadoutReadsTheBellsCentreGainAndTheCursorTheColumnsFr
   EXPECT_GT(whites, 30);
   for (int32_t y = 4; y < 16; ++y)
     for (int32_t x = 0; x < 31; ++x) EXPECT_FALSE(white(at(x, y))) << x << "," << y;
-  if (getenv("PANEL_PNG")) kit->writePng("readout.png");
 
   // Left and right of the plot's columns there is no readout.
   for (int32_t x : {rect.left - 1, rect.left - 30, rect.right, rect.right + 5}) {
