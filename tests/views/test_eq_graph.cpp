@@ -523,11 +523,11 @@ TEST_F(GraphTest, OneGesturePerParameterOverManyWheelSteps) {
   for (int i = 0; i < 3; ++i) kit->wheel(rect.left + 300, rect.top + 20, 1.0f, kControl);
   graph->trackHover(CPoint(rect.left + 300, rect.top + 20), kLButton);  // a button held: still open
   EXPECT_TRUE(graph->isWheelEditOpen());
+  EXPECT_EQ(kit->listener().changes().size(), 16u);
   kit->click(rect.left + 300, rect.top + 20);  // the next press ends it
   using Call = testsupport::RecordingEditor::Call;
   EXPECT_EQ(kit->editor()->calls, (std::vector<Call>{{true, q}, {false, q}, {true, gain}, {false, gain}}));
   EXPECT_TRUE(kit->gesturesBalanced());
-  EXPECT_EQ(kit->listener().changes().size(), 16u);
   EXPECT_EQ(kit->frame().getFocusView(), graph);
 }
 

@@ -192,6 +192,16 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   // The readout lines (draw step 7; EQGraphPanel.cpp): the mode is (analyser on ? 3 : 2) AND "Readout".
   int32_t readoutMode() const;
   void drawReadout(CDIB* layer, int32_t mode);
+  // The panel as last laid out and the readout lines as last drawn (0 cursor, 1 graph, 2 analyser; empty
+  // when that line was not drawn), for the tests.
+  const VSTGUI::CRect& getPanelRegion(int32_t region) const;
+  int32_t getPanelMode() const { return panelMode; }
+  int32_t getPanelBand() const { return panelBand; }
+  VSTGUI::CPoint getPanelAnchor() const { return panelAnchor; }
+  int32_t getPanelColour() const { return panelColour; }
+  float getPanelOpacity() const { return panelOpacity; }
+  VSTGUI::CControl* getMouseOwner() const { return mouseOwner; }
+  const char* getReadoutLine(int32_t line) const;
 
   // Follows the mouse from the editor's idle (frame coordinates): a button-less move away from where the
   // wheel last turned ends an open wheel edit. Answers 1.
@@ -364,8 +374,22 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   CurveWalk curveWalk;
 
   // Mouse editing's own working state (EQGraphMouse.cpp).
+  // The gestures beginBandDrag opened (H, then V when it differs), so endBandDrag closes only those.
+  std::array<int32_t, 2> openDragGestures{-1, -1};
+  int32_t openDragGestureCount = 0;
+  // One step of a zoom-bar drag and of a handle drag at a point; a new band at a point of the plot.
+  VSTGUI::CMouseEventResult zoomBarMove(const VSTGUI::CPoint& where);
+  VSTGUI::CMouseEventResult handleDragMove(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);
+  void addBandAt(const VSTGUI::CPoint& where);
+  // Writes one value under `parameter` inside its own beginEdit / endEdit, reported to the listener.
+  void writeClickValue(int32_t parameter, float normalised);
+  // Bypass toggles of the bands `which` marks (3 - State, from the States read before the first write).
+  void toggleBypass(const std::array<bool, kBandCount>& which);
+  bool embeddedControlHasMouse() const;
 
   // The band panel's and readouts' own working state (EQGraphPanel.cpp).
+  uint32_t panelControls = 0;  // the panel band's BandControlFlags at its last layout
+  std::array<std::array<char, 48>, 3> readoutLines{};
 
   // The analyser's own working state (EQGraphAnalyser.cpp).
   // The instance each source reads (this one for codes up to 255); null for none, for an instance number
