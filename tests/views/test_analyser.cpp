@@ -185,6 +185,8 @@ class TestGraph : public EQGraph {
  public:
   using EQGraph::EQGraph;
   void freeze(bool on) { analyserFrozen = on; }
+  // Where the readout takes the pointer to be (frame coordinates).
+  void pointAt(const CPoint& where) { lastMousePosition = where; }
   std::vector<double>& primary() { return analyserLevels1; }
   std::vector<double>& secondary() { return analyserLevels2; }
 };
@@ -285,6 +287,11 @@ TEST_F(AnalyserTest, TheSpectrumOfARenderedSignalMatchesTheIndependentOracle) {
     if (std::string(c.name) == "bin1000") {
       EXPECT_NEAR(g->getPrimaryDisplay()[1062], 0.84430, 1e-5);
       EXPECT_NEAR(g->analyserLevelAt(0, 1062), -14.947, 5e-4);
+      // The readout's analyser line at that column ("Readout" Analyser).
+      g->setDisplayFlags(displayWord(c.range, c.top, c.tilt, c.smoothing) | 1u << 5);
+      g->pointAt(CPoint(1062, 100));
+      redraw(g);
+      EXPECT_EQ(std::string(g->getReadoutLine(2)).rfind("Analyser: -15dB,", 0), 0u) << g->getReadoutLine(2);
     }
   }
 }
