@@ -83,7 +83,8 @@ demo: deps build install-presets
 	$(BUILD)/halvorstine-host render "$(DEMO_DIR)/input.wav" "$(DEMO_DIR)/output.wav" \
 	  --bank "$(FACTORY_BANK)" --program $(DEMO_PROGRAM)
 	@echo "Rendered $(DEMO_DIR)/input.wav through factory program $(DEMO_PROGRAM) into $(DEMO_DIR)/output.wav"
-	$(BUILD)/halvorstine-host editor --png "$(DEMO_DIR)/editor.png" --bank "$(FACTORY_BANK)" --program $(DEMO_PROGRAM)
+	$(BUILD)/halvorstine-host editor --png "$(DEMO_DIR)/editor.png" --bank "$(FACTORY_BANK)" --program $(DEMO_PROGRAM) \
+	  --input "$(DEMO_DIR)/input.wav" --gui kGUIAnalyser=1
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHALVORSTINE_BENCH=ON $(CMAKE_FLAGS)

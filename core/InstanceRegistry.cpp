@@ -14,6 +14,10 @@ std::vector<PlugBase*> InstanceRegistry::snapshot() const {
   return instances_;
 }
 
+bool InstanceRegistry::isListed(const PlugBase* effect) const {
+  return std::find(instances_.begin(), instances_.end(), effect) != instances_.end();
+}
+
 void InstanceRegistry::registerInstance(PlugBase* effect) {
   if (!effect) return;
   {

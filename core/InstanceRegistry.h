@@ -29,9 +29,22 @@ class InstanceRegistry {
   std::vector<std::string> otherInstanceNames(const PlugBase* self) const;
   // Sends kGUIInstancesChanged (1.0) to every instance in list order; answers the number of instances.
   int notifyAllInstances();
+  // Runs copy() while the lock holds `effect` listed, so an instance leaving the registry on another
+  // thread waits for a copy in progress (and is gone for the next one); answers false, running nothing,
+  // when it is not listed. Lock order: the registry's, then what copy() takes (an effect's own frame
+  // lock); copy() must not call the registry.
+  template <class Copy>
+  bool runWhileListed(const PlugBase* effect, Copy&& copy) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (effect == nullptr || !isListed(effect)) return false;
+    copy();
+    return true;
+  }
 
  private:
   std::vector<PlugBase*> snapshot() const;
+  // With the lock held.
+  bool isListed(const PlugBase* effect) const;
 
   // Guards the list itself; instances are told outside it, so an instance that answers by asking the
   // registry again (or renames itself) cannot deadlock.

@@ -121,6 +121,8 @@ class Plug : public PlugBaseJSON, private BlockFrameHost {
     bool parallel = false;
   };
   bool getBandShape(std::int32_t band, bool force, BandShape& out);
+  // The controls a band's channel-0 filter uses (EQ::getControlFlags); 0 for a band out of range.
+  BandControlFlags getBandControlFlags(std::int32_t band);
   // The routing with the mid/side pairs in force.
   Routing getRouting() override;
   // A channel's impulse response as the convolution stage last designed it, with the window curve the

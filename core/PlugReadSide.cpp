@@ -38,6 +38,12 @@ bool Plug::getBandShape(std::int32_t band, bool force, BandShape& out) {
   return true;
 }
 
+BandControlFlags Plug::getBandControlFlags(std::int32_t band) {
+  Guard guard(effectLock());
+  const EQ* filter = bank_.getFilter(band, 0);
+  return filter != nullptr ? filter->getControlFlags() : BandControlFlags(0);
+}
+
 Routing Plug::getRouting() {
   Guard guard(effectLock());
   Routing routing = PlugBaseJSON::getRouting();

@@ -66,7 +66,6 @@ std::vector<StandInCase> standIns() {
          g.setSelectionMask(0x80000001u);
          EXPECT_EQ(g.trackHover(CPoint(12, 34), kLButton | kShift), 1);
          g.fillGroupMenu();
-         EXPECT_TRUE(g.dropVanishedSources());
          EXPECT_EQ(g.getPanelParameterAt(20, 20), -1);
          EXPECT_TRUE(g.isAnalyserOn());
          EXPECT_EQ(g.getAnalyserDecay(), 0.25);
@@ -85,6 +84,9 @@ std::vector<StandInCase> standIns() {
          EXPECT_EQ(g.getHoverPoint(), CPoint(12, 34));
          EXPECT_EQ(g.getHoverButtons(), kLButton | kShift);
          EXPECT_EQ(g.fillGroupMenuCalls(), 1);
+         // No second other instance: the primary source is forgotten, and no secondary is live.
+         EXPECT_FALSE(g.dropVanishedSources());
+         EXPECT_EQ(g.getPrimarySource(), -1);
          EXPECT_EQ(g.dropVanishedSourcesCalls(), 1);
          g.setKeyboard(nullptr);
        }},
@@ -157,7 +159,7 @@ TEST(ViewStandIns, AnswerTheirKitTypesReadBackTheirSettersAndDrawWithoutAnEffect
     c.setAndReadBack(view);
     // These draw for real (tests/views).
     if (std::string(c.name) == "EQGraph" || std::string(c.name) == "nKeyboard" ||
-        std::string(c.name) == "RoutingMatrix")
+        std::string(c.name) == "RoutingMatrix" || std::string(c.name) == "nAnalyserButton")
       continue;
     // A labelled box: the frame's grey edge at the view's corner.
     kit.frame().invalid();

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/AuWrappableInterface.h"
-#include "platform/vst/AudioEffect.h"
 #include "platform/vst/AEffEditor.h"
+#include "platform/vst/AudioEffect.h"
 
 namespace {
 
@@ -16,34 +16,39 @@ struct Rgb {
 };
 
 Rgb sectorRgb(double hue, double saturation, double value) {
+  const HsvFactors k = hsvFactors(hue, saturation);
+  const double v = unit(value);
+  return {v * k.red, v * k.green, v * k.blue};
+}
+
+}  // namespace
+
+HsvFactors hsvFactors(double hue, double saturation) {
   const double h = std::isfinite(hue) ? hue : 0.0;
   const double s = unit(saturation);
-  const double v = unit(value);
-  if (s == 0.0) return {v, v, v};
+  if (s == 0.0) return {1.0, 1.0, 1.0};
   const double sector = std::floor(h / 60.0);
   const double f = h / 60.0 - sector;
-  const double p = v * (1.0 - s);
-  const double q = v * (1.0 - f * s);
-  const double t = v * (1.0 - (1.0 - f) * s);
+  const double p = 1.0 - s;
+  const double q = 1.0 - f * s;
+  const double t = 1.0 - (1.0 - f) * s;
   // Hues outside 0..360 fall into the last case, as the sector formula has it.
   const int i = sector >= 0.0 && sector < 6.0 ? int(sector) : 5;
   switch (i) {
     case 0:
-      return {v, t, p};
+      return {1.0, t, p};
     case 1:
-      return {q, v, p};
+      return {q, 1.0, p};
     case 2:
-      return {p, v, t};
+      return {p, 1.0, t};
     case 3:
-      return {p, q, v};
+      return {p, q, 1.0};
     case 4:
-      return {t, p, v};
+      return {t, p, 1.0};
     default:
-      return {v, p, q};
+      return {1.0, p, q};
   }
 }
-
-}  // namespace
 
 int32_t hsvToRgb(double hue, double saturation, double value) {
   const Rgb c = sectorRgb(hue, saturation, value);

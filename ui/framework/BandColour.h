@@ -2,12 +2,26 @@
 // Colours from hue, saturation and value for the views: the band colours and the meters' segment ramp.
 //
 // Pure arithmetic; any thread.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 // The 0x00BBGGRR colour of a hue in degrees (sectors of 60 from red at 0), saturation and value in 0..1:
 // each component times 255, truncated. A hue that is not finite counts as 0, and saturation and value are
 // held to 0..1, so no NaN or infinity ever reaches an integer.
 int32_t hsvToRgb(double hue, double saturation, double value);
+// A hue and saturation as the factor of each component: the colour at value v has the components
+// v x factor (v held to 0..1), so many values of one hue cost a multiplication each. hsvToRgb with the
+// factors gives exactly what it gives with the hue and saturation.
+struct HsvFactors {
+  double red = 1.0, green = 1.0, blue = 1.0;
+};
+HsvFactors hsvFactors(double hue, double saturation);
+inline int32_t hsvToRgb(const HsvFactors& factors, double value) {
+  const double v = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+  return int32_t(v * factors.red * 255.0) | int32_t(v * factors.green * 255.0) << 8 |
+         int32_t(v * factors.blue * 255.0) << 16;
+}
 // The same colour as three components 0..1, before the scaling to bytes.
 void hsvToRgbComponents(float& red, float& green, float& blue, double hue, double saturation, double value);
 

@@ -314,6 +314,42 @@ void CDIB::drawThickVerticalLine(float x, float y1, float y2, float width, int32
   drawThickRectangle(x - half, x + half, y1, y2, red, green, blue, opacity);
 }
 
+void CDIB::fillColumnSpans(const float* tops, const float* bottoms, const int32_t* colours, int32_t count,
+                           float opacity) {
+  if (pixels_ == nullptr || tops == nullptr || bottoms == nullptr || colours == nullptr || !finite(opacity))
+    return;
+  const int32_t columns = std::min(count, width());
+  // The rows any column touches; a column that is not finite draws nothing, as its line would not.
+  float low = 0.0f, high = 0.0f;
+  bool any = false;
+  for (int32_t j = 0; j < columns; ++j) {
+    if (!finite(tops[j]) || !finite(bottoms[j])) continue;
+    const float a = std::min(tops[j], bottoms[j]), b = std::max(tops[j], bottoms[j]);
+    low = any ? std::min(low, a) : a;
+    high = any ? std::max(high, b) : b;
+    any = true;
+  }
+  int32_t row0 = 0, row1 = 0;
+  if (!any || !pixelSpan(low, high, height(), row0, row1)) return;
+  // A row the span covers whole has the line's full weight; only its first and last rows are partial.
+  const int32_t whole = weightOf(1.0f, opacity);
+  for (int32_t i = row0; i < row1; ++i) {
+    uint8_t* p = pixelAt(0, i);
+    const float rowTop = float(i), rowBottom = float(i + 1);
+    for (int32_t j = 0; j < columns; ++j, p += 4) {
+      float top = tops[j], bottom = bottoms[j];
+      if (!finite(top) || !finite(bottom)) continue;
+      if (top > bottom) std::swap(top, bottom);
+      // The line's one column is whole, so the weight is the row's cover alone.
+      const int32_t weight =
+          top <= rowTop && bottom >= rowBottom ? whole : weightOf(overlap(top, bottom, i) * 1.0f, opacity);
+      if (weight == 0) continue;
+      const int32_t c = colours[j];
+      blendThick(p, weight, c & 255, (c >> 8) & 255, (c >> 16) & 255);
+    }
+  }
+}
+
 void CDIB::drawThickHorizontalLine(float x1, float x2, float y, float width, int32_t red, int32_t green,
                                    int32_t blue, float opacity) {
   if (pixels_ == nullptr) return;

@@ -61,6 +61,11 @@ class CDIB : public VSTGUI::CBitmap {
                              int32_t blue, float opacity);
   void drawThickHorizontalLine(float x1, float x2, float y, float width, int32_t red, int32_t green,
                                int32_t blue, float opacity);
+  // Vertical lines of width 1 at x = j + 0.5 for the columns j = 0 .. count - 1, column j from tops[j] to
+  // bottoms[j] in colours[j] (0x00BBGGRR), all at one opacity: the pixels drawThickVerticalLine draws line
+  // by line, filled row by row (the way the memory runs).
+  void fillColumnSpans(const float* tops, const float* bottoms, const int32_t* colours, int32_t count,
+                       float opacity);
 
   // The graph views' composite shapes (drawn with drawThickLine and a BitmapFont).
   void drawRoundedBox(float opacity, float centreX, float centreY, int32_t colour, int32_t halfWidth,

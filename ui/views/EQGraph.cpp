@@ -95,7 +95,9 @@ EQGraph::EQGraph(const EQGraph& other)
       alternateMask(other.alternateMask),
       zoomBarMargin(other.zoomBarMargin),
       hoverBand(other.hoverBand),
-      analyserType(other.analyserType) {
+      analyserType(other.analyserType),
+      primaryInstance(other.primaryInstance),
+      secondaryInstance(other.secondaryInstance) {
   // The copy is detached and has no gesture of its own open; its embedded controls are its own.
   valueBox = other.valueBox != nullptr ? static_cast<CEQText*>(other.valueBox->newCopy()) : nullptr;
   typeMenu = other.typeMenu != nullptr ? static_cast<COptionMenu*>(other.typeMenu->newCopy()) : nullptr;

@@ -133,7 +133,8 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   virtual void setGridDirty(bool dirty);
   // Keeps the zoom inside 10 Hz..maximum and at least an octave wide; the keyboard follows.
   virtual void clampZoom();
-  // Whether the secondary source is still live; every source counts as live here.
+  // Forgets (code -1) each source whose instance has left the process; answers whether the secondary
+  // source is still live.
   virtual bool dropVanishedSources();
   virtual void setKeyboard(nKeyboard* keyboard);
   virtual void setPrimarySource(AnalyserSourceCode code);
@@ -163,6 +164,22 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   void drawMarquee(CDIB* layer);
   // The spectrum behind the curves (draw step 5; EQGraphAnalyser.cpp).
   void drawAnalyser(CDIB* layer);
+  // Fills the two display arrays from the sources (drawAnalyser does this each frame unless frozen).
+  void computeSpectrum();
+  // The level a source (0 primary, 1 secondary) shows at a plot column, in dB on the analyser's scale
+  // (top - (1 - display) x range); the bottom of the scale for a column outside the plot. The readout's
+  // "Analyser:" line and its cursor level read this.
+  double analyserLevelAt(int32_t source, int32_t column) const;
+  // The two display arrays (one value 0..1 per column, 1 = top), the spectrograph's history (256 rows of
+  // columns, row r at r x columns) and the row written last; the analyser's range and top in dB.
+  const std::vector<double>& getPrimaryDisplay() const { return analyserLevels1; }
+  const std::vector<double>& getSecondaryDisplay() const { return analyserLevels2; }
+  const std::vector<double>& getSpectrographHistory() const { return spectrographHistory; }
+  int32_t getSpectrogramRow() const { return spectrogramRow; }
+  double getAnalyserRange() const { return analyserRange; }
+  double getAnalyserTop() const { return analyserTop; }
+  Plug* getPrimaryInstance() const { return primaryInstance; }
+  Plug* getSecondaryInstance() const { return secondaryInstance; }
   // The band detail panel (EQGraphPanel.cpp): its nine regions laid out for a band (cleared for band -1 or a
   // hidden band), drawn with the panel opacity, the last region holding a point (-1 for none), and a press
   // in that region (the panel's menus and value box become the mouse owner).
@@ -175,6 +192,16 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   // The readout lines (draw step 7; EQGraphPanel.cpp): the mode is (analyser on ? 3 : 2) AND "Readout".
   int32_t readoutMode() const;
   void drawReadout(CDIB* layer, int32_t mode);
+  // The panel as last laid out and the readout lines as last drawn (0 cursor, 1 graph, 2 analyser; empty
+  // when that line was not drawn), for the tests.
+  const VSTGUI::CRect& getPanelRegion(int32_t region) const;
+  int32_t getPanelMode() const { return panelMode; }
+  int32_t getPanelBand() const { return panelBand; }
+  VSTGUI::CPoint getPanelAnchor() const { return panelAnchor; }
+  int32_t getPanelColour() const { return panelColour; }
+  float getPanelOpacity() const { return panelOpacity; }
+  VSTGUI::CControl* getMouseOwner() const { return mouseOwner; }
+  const char* getReadoutLine(int32_t line) const;
 
   // Follows the mouse from the editor's idle (frame coordinates): the hovered band and its panel, the
   // panel's fade and one-second grace period; a button-less move away from where the wheel last turned
@@ -336,6 +363,16 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
     double previousA = 0.0, previousB = 0.0;
   };
   std::array<CurveBand, kBandCount> curveBands{};
+  // The curve pass's walk down one column (EQGraphCurves.cpp): per layer row, the bands whose whole fill
+  // rows start or end there and those with a partial fill row or outline weight there; the rows where any
+  // of these change; the column's outline weights. Sized with the layer at its first pass, zero between
+  // columns.
+  struct CurveWalk {
+    std::vector<uint32_t> enter, leave, special;
+    std::vector<uint64_t> events;
+    std::vector<int32_t> outlineWeights;
+  };
+  CurveWalk curveWalk;
 
   // Mouse editing's own working state (EQGraphMouse.cpp).
   // The gestures beginBandDrag opened (H, then V when it differs), so endBandDrag closes only those.
@@ -358,8 +395,42 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   bool shownHandle(int32_t band, double& x, double& y);
 
   // The band panel's and readouts' own working state (EQGraphPanel.cpp).
+  uint32_t panelControls = 0;  // the panel band's BandControlFlags at its last layout
+  std::array<std::array<char, 48>, 3> readoutLines{};
 
   // The analyser's own working state (EQGraphAnalyser.cpp).
+  // The instance each source reads (this one for codes up to 255); null for none, for an instance number
+  // past the list and for a listed instance that is not an equaliser.
+  Plug* primaryInstance = effect;
+  Plug* secondaryInstance = effect;
+  // The spectrograph's row written last, and the opacity the drawing uses (reset each frame).
+  uint8_t spectrogramRow = 0;
+  float analyserOpacity = 1.0f;
+  // computeSpectrum's scratch, made at first use: one frame of samples (then its transform), the
+  // normalised level of each bin, the peak-held columns before smoothing, and the per-bin tilt offsets
+  // for the tilt and bin width they were made for.
+  std::vector<double> analyserFrame;
+  std::vector<double> analyserBinLevels;
+  std::vector<double> analyserUnsmoothed;
+  std::vector<float> analyserTiltOffsets;
+  double analyserTiltFor = 0.0;
+  double analyserBinHzFor = 0.0;
+  // The drawing's scratch, one entry per column: the spans filled row by row, their colours, and each
+  // column's hue as the factors of its red, green and blue (three per column).
+  std::vector<float> analyserSpanTops;
+  std::vector<float> analyserSpanBottoms;
+  std::vector<int32_t> analyserSpanColours;
+  std::vector<double> analyserHueFactors;
+  // Sizes the drawing's scratch and fills the hue factors for the columns.
+  void prepareColumnScratch(int32_t columns, double saturation);
+  // One source's spectrum into its display array.
+  void computeSourceSpectrum(AnalyserSourceCode code, Plug*& instance, std::vector<double>& display);
+  // One frame of a source's samples into analyserFrame (zeros for none); forgets a vanished instance.
+  void readSourceSamples(AnalyserSourceCode code, Plug*& instance);
+  void drawAnalyserCurves(CDIB* layer, int32_t columns, int32_t h);
+  void drawOctaveBars(CDIB* layer, int32_t columns, int32_t h, int32_t perOctave, double saturation);
+  void drawSpectrograph(CDIB* layer, int32_t columns, int32_t h);
+  void drawAnalyserLabels(CDIB* layer, int32_t h);
 
   // What the editor's idle and menus were seen to ask, for the tests of its callers.
   VSTGUI::CPoint hoverPoint{0, 0};

@@ -4,8 +4,11 @@
 #include "ui/views/EQGraphCurves.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "core/Parameters.h"
 #include "core/Plug.h"
@@ -102,12 +105,76 @@ HandlePoint handlePositionOf(const HandleInput& in, const ZoomRange& zoom, doubl
 
 namespace {
 
+// ---- Coverage, as the primitives weigh it, handed to a sink(column, row, weight) for each pixel with a
+// weight; the pass blends most of it at once and keeps one column's share for its walk down that column.
+
+// The primitives' 16.16 weight of a coverage at an opacity.
+inline int32_t weightOf(float coverage, float opacity) {
+  const float k = coverage * opacity * 65536.0f;
+  if (!(k > 0.0f)) return 0;
+  return k >= 65536.0f ? 65536 : int32_t(k);
+}
+
+// The primitives' blend of one channel toward a value; stays inside 0..255.
+inline int32_t blendChannel(int32_t pixel, int32_t value, int32_t weight) {
+  return pixel + (((value - pixel) * weight) >> 16);
+}
+
+inline void blendPixel(uint8_t* pixel, int32_t red, int32_t green, int32_t blue, int32_t weight) {
+  pixel[0] = uint8_t(blendChannel(pixel[0], blue, weight));
+  pixel[1] = uint8_t(blendChannel(pixel[1], green, weight));
+  pixel[2] = uint8_t(blendChannel(pixel[2], red, weight));
+}
+
+// The whole pixels [first, last) that [low, high] touches inside 0..limit; false when none.
+inline bool pixelSpan(float low, float high, int32_t limit, int32_t& first, int32_t& last) {
+  const float f = std::max(0.0f, std::floor(low));
+  const float l = std::min(float(limit), std::ceil(high));
+  if (!(f < l)) return false;
+  first = int32_t(f);
+  last = int32_t(l);
+  return true;
+}
+
+// Length of [low, high] inside the unit interval of pixel k.
+inline float overlap(float low, float high, int32_t k) {
+  const float a = std::max(low, float(k)), b = std::min(high, float(k + 1));
+  return b > a ? b - a : 0.0f;
+}
+
+// CDIB::drawThickLine's weights for a horizontal segment from x1 to x2 at y (its rectangle of the width
+// around the segment, the coverage separable in rows and columns).
+template <class Sink>
+void horizontalCoverage(int32_t rows, int32_t columns, float x1, float x2, float y, float width,
+                        float opacity, Sink&& sink) {
+  if (x1 > x2) std::swap(x1, x2);
+  const float half = static_cast<float>(double(width) / 2.0);
+  const float left = x1, right = x2, top = y - half, bottom = y + half;
+  int32_t row0 = 0, row1 = 0, col0 = 0, col1 = 0;
+  if (!pixelSpan(top, bottom, rows, row0, row1) || !pixelSpan(left, right, columns, col0, col1)) return;
+  const float firstColumn = overlap(left, right, col0);
+  const float lastColumn = overlap(left, right, col1 - 1);
+  const float innerColumn = col1 - col0 > 2 ? overlap(left, right, col0 + 1) : 0.0f;
+  for (int32_t i = row0; i < row1; ++i) {
+    const float rowCover = overlap(top, bottom, i);
+    if (rowCover == 0.0f) continue;
+    for (int32_t k = col0; k < col1; ++k) {
+      const float columnCover = k == col0 ? firstColumn : k == col1 - 1 ? lastColumn : innerColumn;
+      const int32_t weight = weightOf(rowCover * columnCover, opacity);
+      if (weight != 0) sink(k, i, weight);
+    }
+  }
+}
+
 // ∫ max(g(x) − c, 0) dx over a piece of length `length` on which g runs linearly from ga to gb.
+// All three forms are computed and one chosen, which spares the branches (the crossing form is only
+// chosen where gb ≠ ga).
 inline double areaAbove(double ga, double gb, double length, double c) {
-  if (ga >= c && gb >= c) return length * ((ga + gb) * 0.5 - c);
-  if (ga <= c && gb <= c) return 0.0;
+  const double whole = length * ((ga + gb) * 0.5 - c);
   const double top = std::max(ga, gb) - c;
-  return length * top * top / (2.0 * std::fabs(gb - ga));
+  const double crossing = length * top * top / (2.0 * std::fabs(gb - ga));
+  const bool above = ga >= c && gb >= c, below = ga <= c && gb <= c;
+  return above ? whole : below ? 0.0 : crossing;
 }
 
 // A polyline through three points with rising x: one boundary (upper or lower) of the rectangle.
@@ -119,25 +186,14 @@ struct Chain {
   }
 };
 
-}  // namespace
-
-void drawColumnSegment(CDIB& layer, float x1, float y1, float x2, float y2, float width, int32_t red,
-                       int32_t green, int32_t blue, float opacity) {
-  if (layer.pixels() == nullptr) return;
-  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) ||
-      !std::isfinite(width) || !std::isfinite(opacity))
-    return;
-  const float dxf = x2 - x1, dyf = y2 - y1;
-  // Coordinates far outside any layer take the general path, which clips before it converts.
-  constexpr float kFar = 1e7f;
-  const bool far = std::fabs(x1) > kFar || std::fabs(y1) > kFar || std::fabs(x2) > kFar ||
-                   std::fabs(y2) > kFar || std::fabs(width) > kFar;
-  if (far || dxf == 0.0f || dyf == 0.0f || std::fabs(dxf) > 1.0f) {
-    layer.drawThickLine(x1, y1, x2, y2, width, red, green, blue, opacity);
-    return;
-  }
-  red = std::clamp(red, 0, 255), green = std::clamp(green, 0, 255), blue = std::clamp(blue, 0, 255);
+// drawColumnSegment's weights for a segment with 0 < |x2 − x1| ≤ 1 and y2 ≠ y1, coordinates finite and
+// well inside ±1e7: the rectangle drawThickLine fills, its covered area integrated column by column
+// over its lower and upper chains. Each column's rows come in rising order.
+template <class Sink>
+void columnSegmentCoverage(int32_t rows, int32_t columns, float x1, float y1, float x2, float y2, float width,
+                           float opacity, Sink&& sink) {
   // The rectangle drawThickLine fills: the segment widened by half the width on each side.
+  const float dxf = x2 - x1, dyf = y2 - y1;
   const double dx = dxf, dy = dyf;
   const double p = (1.0 / std::sqrt(dx * dx + dy * dy)) * (double(width) * 0.5);
   const double o = dy * p, t = dx * p;
@@ -145,34 +201,48 @@ void drawColumnSegment(CDIB& layer, float x1, float y1, float x2, float y2, floa
   const double qy[4] = {y1 - t, y1 + t, y2 + t, y2 - t};
   // Corners by x: the leftmost and rightmost join the lower chain (through the middle corner of smaller
   // y) and the upper chain (through the other).
-  int order[4] = {0, 1, 2, 3};
-  std::sort(order, order + 4, [&](int a, int b) { return qx[a] < qx[b]; });
+  // The usual segment (one column wide, its rectangle narrower than a column) has its corners in the order
+  // its slope gives and one column edge between the middle two; any other is sorted.
+  int order[4] = {1, 0, 2, 3};
+  if (o < 0.0) order[0] = 0, order[1] = 1, order[2] = 3, order[3] = 2;
+  const double edge = std::floor(qx[order[0]]) + 1.0;
+  const bool usual = qx[order[0]] < qx[order[1]] && qx[order[1]] < edge && edge < qx[order[2]] &&
+                     qx[order[2]] < qx[order[3]] && qx[order[3]] <= edge + 1.0;
+  if (!usual) {
+    for (int m = 0; m < 4; ++m) order[m] = m;
+    std::sort(order, order + 4, [&](int a, int b) { return qx[a] < qx[b]; });
+  }
   const int left = order[0], right = order[3];
   int lowMid = order[1], highMid = order[2];
   if (qy[lowMid] > qy[highMid]) std::swap(lowMid, highMid);
   const Chain lower{qx[left], qy[left], qx[lowMid], qy[lowMid], qx[right], qy[right]};
   const Chain upper{qx[left], qy[left], qx[highMid], qy[highMid], qx[right], qy[right]};
   const double minY = std::min({qy[0], qy[1], qy[2], qy[3]}), maxY = std::max({qy[0], qy[1], qy[2], qy[3]});
-  const int32_t rows = layer.height(), columns = layer.width();
   const int32_t row0 = int32_t(std::max(0.0, std::floor(minY)));
   const int32_t row1 = int32_t(std::min(double(rows), std::ceil(maxY)));
   if (row0 >= row1) return;
 
-  // The breaks: the corners' x and the column edges between them, in order.
+  // The breaks: the corners' x and the column edges between them, in order, with both chains there.
   double breaks[8];
   int32_t nBreaks = 0;
-  breaks[nBreaks++] = qx[left];
-  for (int m = 1; m <= 3; ++m) {
-    const double next = m < 3 ? qx[order[m]] : qx[right];
-    for (double edge = std::floor(breaks[nBreaks - 1]) + 1.0; edge < next && nBreaks < 7; edge += 1.0)
-      breaks[nBreaks++] = edge;
-    if (nBreaks < 8) breaks[nBreaks++] = next;
+  if (usual) {
+    breaks[0] = qx[left], breaks[1] = qx[order[1]], breaks[2] = edge, breaks[3] = qx[order[2]];
+    breaks[4] = qx[right];
+    nBreaks = 5;
+  } else {
+    breaks[nBreaks++] = qx[left];
+    for (int m = 1; m <= 3; ++m) {
+      const double next = m < 3 ? qx[order[m]] : qx[right];
+      for (double e = std::floor(breaks[nBreaks - 1]) + 1.0; e < next && nBreaks < 7; e += 1.0)
+        breaks[nBreaks++] = e;
+      if (nBreaks < 8) breaks[nBreaks++] = next;
+    }
   }
+  double lowAt[8], highAt[8];
+  for (int32_t k = 0; k < nBreaks; ++k) lowAt[k] = lower.at(breaks[k]), highAt[k] = upper.at(breaks[k]);
   struct Piece {
     double length, loA, loB, hiA, hiB;
   };
-  const int32_t stride = layer.stride();
-  const int32_t value[3] = {blue, green, red};
   int32_t b = 0;
   while (b + 1 < nBreaks) {
     // The pieces of one column, each with its lower and upper edge linear on it.
@@ -183,7 +253,7 @@ void drawColumnSegment(CDIB& layer, float x1, float y1, float x2, float y2, floa
     for (; b + 1 < nBreaks && std::floor(0.5 * (breaks[b] + breaks[b + 1])) == column; ++b) {
       const double xa = breaks[b], xb = breaks[b + 1];
       if (!(xb > xa)) continue;
-      const Piece q{xb - xa, lower.at(xa), lower.at(xb), upper.at(xa), upper.at(xb)};
+      const Piece q{xb - xa, lowAt[b], lowAt[b + 1], highAt[b], highAt[b + 1]};
       top = std::min({top, q.loA, q.loB});
       bottom = std::max({bottom, q.hiA, q.hiB});
       pieces[count++] = q;
@@ -191,20 +261,56 @@ void drawColumnSegment(CDIB& layer, float x1, float y1, float x2, float y2, floa
     if (count == 0 || column < 0 || column >= columns) continue;
     const int32_t first = std::max(row0, int32_t(std::floor(top)));
     const int32_t last = std::min(row1, int32_t(std::ceil(bottom)));
-    uint8_t* pixel = layer.pixelAt(column, first);
-    for (int32_t i = first; i < last; ++i, pixel += stride) {
+    // Each row's area takes the areas above its top edge from the row before.
+    double highAbove[8], lowAbove[8];
+    for (int32_t n = 0; n < count; ++n) {
+      const Piece& q = pieces[n];
+      highAbove[n] = areaAbove(q.hiA, q.hiB, q.length, first);
+      lowAbove[n] = areaAbove(q.loA, q.loB, q.length, first);
+    }
+    for (int32_t i = first; i < last; ++i) {
       double area = 0.0;
       for (int32_t n = 0; n < count; ++n) {
         const Piece& q = pieces[n];
-        area += areaAbove(q.hiA, q.hiB, q.length, i) - areaAbove(q.hiA, q.hiB, q.length, i + 1) -
-                areaAbove(q.loA, q.loB, q.length, i) + areaAbove(q.loA, q.loB, q.length, i + 1);
+        const double highBelow = areaAbove(q.hiA, q.hiB, q.length, i + 1);
+        const double lowBelow = areaAbove(q.loA, q.loB, q.length, i + 1);
+        area += highAbove[n] - highBelow - lowAbove[n] + lowBelow;
+        highAbove[n] = highBelow;
+        lowAbove[n] = lowBelow;
       }
-      const float k16 = float(area) * opacity * 65536.0f;
-      if (!(k16 > 0.0f)) continue;
-      const int32_t weight = k16 >= 65536.0f ? 65536 : int32_t(k16);
-      for (int c = 0; c < 3; ++c) pixel[c] = uint8_t(pixel[c] + (((value[c] - pixel[c]) * weight) >> 16));
+      const int32_t weight = weightOf(float(area), opacity);
+      if (weight != 0) sink(column, i, weight);
     }
   }
+}
+
+// Whether a segment takes drawThickLine's general path rather than the column integration.
+inline bool segmentNeedsGeneralPath(float x1, float y1, float x2, float y2, float width) {
+  const float dxf = x2 - x1, dyf = y2 - y1;
+  constexpr float kFar = 1e7f;
+  const bool far = std::fabs(x1) > kFar || std::fabs(y1) > kFar || std::fabs(x2) > kFar ||
+                   std::fabs(y2) > kFar || std::fabs(width) > kFar;
+  return far || dxf == 0.0f || dyf == 0.0f || std::fabs(dxf) > 1.0f;
+}
+
+}  // namespace
+
+void drawColumnSegment(CDIB& layer, float x1, float y1, float x2, float y2, float width, int32_t red,
+                       int32_t green, int32_t blue, float opacity) {
+  if (layer.pixels() == nullptr) return;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) ||
+      !std::isfinite(width) || !std::isfinite(opacity))
+    return;
+  // Coordinates far outside any layer take the general path, which clips before it converts.
+  if (segmentNeedsGeneralPath(x1, y1, x2, y2, width)) {
+    layer.drawThickLine(x1, y1, x2, y2, width, red, green, blue, opacity);
+    return;
+  }
+  red = std::clamp(red, 0, 255), green = std::clamp(green, 0, 255), blue = std::clamp(blue, 0, 255);
+  columnSegmentCoverage(layer.height(), layer.width(), x1, y1, x2, y2, width, opacity,
+                        [&](int32_t column, int32_t row, int32_t weight) {
+                          blendPixel(layer.pixelAt(column, row), red, green, blue, weight);
+                        });
 }
 
 void fillColumnSpan(CDIB& layer, int32_t column, float y1, float y2, int32_t red, int32_t green, int32_t blue,
@@ -216,16 +322,6 @@ void fillColumnSpan(CDIB& layer, int32_t column, float y1, float y2, int32_t red
   const float first = std::max(0.0f, std::floor(y1));
   const float last = std::min(float(layer.height()), std::ceil(y2));
   if (!(first < last)) return;
-  const auto weightOf = [opacity](float coverage) {
-    const float k = coverage * opacity * 65536.0f;
-    if (!(k > 0.0f)) return 0;
-    return k >= 65536.0f ? 65536 : int32_t(k);
-  };
-  const auto blend = [red, green, blue](uint8_t* pixel, int32_t weight) {
-    pixel[0] = uint8_t(pixel[0] + (((blue - pixel[0]) * weight) >> 16));
-    pixel[1] = uint8_t(pixel[1] + (((green - pixel[1]) * weight) >> 16));
-    pixel[2] = uint8_t(pixel[2] + (((red - pixel[2]) * weight) >> 16));
-  };
   const auto partial = [y1, y2](int32_t i) {
     const float a = std::max(y1, float(i)), b = std::min(y2, float(i + 1));
     return b > a ? b - a : 0.0f;
@@ -234,12 +330,13 @@ void fillColumnSpan(CDIB& layer, int32_t column, float y1, float y2, int32_t red
   const int32_t top = int32_t(first), bottom = int32_t(last);
   // The end rows may be partly covered; every row between them is whole, at one weight.
   uint8_t* pixel = layer.pixelAt(column, top);
-  if (const int32_t w = weightOf(partial(top)); w != 0) blend(pixel, w);
+  if (const int32_t w = weightOf(partial(top), opacity); w != 0) blendPixel(pixel, red, green, blue, w);
   if (bottom - top == 1) return;
-  const int32_t whole = weightOf(1.0f);
+  const int32_t whole = weightOf(1.0f, opacity);
   pixel += stride;
-  for (int32_t i = top + 1; i < bottom - 1; ++i, pixel += stride) blend(pixel, whole);
-  if (const int32_t w = weightOf(partial(bottom - 1)); w != 0) blend(pixel, w);
+  for (int32_t i = top + 1; i < bottom - 1; ++i, pixel += stride) blendPixel(pixel, red, green, blue, whole);
+  if (const int32_t w = weightOf(partial(bottom - 1), opacity); w != 0)
+    blendPixel(pixel, red, green, blue, w);
 }
 
 void EQGraph::getHandlePosition(int32_t band, double& x, double& y, double* curveX, double* curveY) {
@@ -256,6 +353,227 @@ void EQGraph::getHandlePosition(int32_t band, double& x, double& y, double* curv
   if (curveY != nullptr) *curveY = p.curveY;
 }
 
+namespace {
+
+// ---- The pass's arithmetic and its walk down a column
+
+// How each section of a prototype is evaluated (evaluateSection's three forms), chosen once per band.
+struct SectionForms {
+  int32_t count;
+  uint8_t form[kMaxAnalogSections];
+};
+
+SectionForms sectionFormsOf(const AnalogPrototype& prototype) {
+  SectionForms forms{std::clamp(prototype.count, 0, kMaxAnalogSections), {}};
+  for (int32_t i = 0; i < forms.count; ++i) {
+    const AnalogSection& s = prototype.sections[i];
+    forms.form[i] = s.b0 != 0.0 || s.a0 != 0.0 ? 0 : s.b1 != 0.0 || s.a1 != 0.0 ? 1 : 2;
+  }
+  return forms;
+}
+
+// curveResponse at hz with the forms chosen and the products written out, the same operations in the
+// same order. A product that is not finite is left to curveResponse (the complex type recovers
+// infinities there): false.
+inline bool quickResponse(const AnalogPrototype& prototype, const SectionForms& forms, double hz,
+                          Complex& response) {
+  double nr = 1.0, ni = 0.0, dr = 1.0, di = 0.0;
+  for (int32_t i = 0; i < forms.count; ++i) {
+    const AnalogSection& s = prototype.sections[i];
+    double vnr, vni, vdr, vdi;
+    if (forms.form[i] == 0)
+      vnr = s.b0 - s.b2 * hz * hz, vni = s.b1 * hz, vdr = s.a0 - s.a2 * hz * hz, vdi = s.a1 * hz;
+    else if (forms.form[i] == 1)
+      vnr = s.b1, vni = s.b2 * hz, vdr = s.a1, vdi = s.a2 * hz;
+    else
+      vnr = s.b2, vni = 0.0, vdr = s.a2, vdi = 0.0;
+    const double pnr = nr * vnr - ni * vni, pni = nr * vni + ni * vnr;
+    const double pdr = dr * vdr - di * vdi, pdi = dr * vdi + di * vdr;
+    nr = pnr, ni = pni, dr = pdr, di = pdi;
+  }
+  if (!std::isfinite(nr) || !std::isfinite(ni) || !std::isfinite(dr) || !std::isfinite(di)) return false;
+  const double d2 = dr * dr + di * di;
+  if (d2 == 0.0) {
+    response = nr * nr + ni * ni == 0.0 ? Complex(1.0, 0.0) : Complex(0.0, 0.0);
+    return true;
+  }
+  // n · conj(d) / |d|²
+  const double re = nr * dr - ni * -di, im = nr * -di + ni * dr;
+  response = Complex(re / d2, im / d2);
+  return true;
+}
+
+// One drawn band's share of the column being walked.
+struct WalkBand {
+  int32_t red, green, blue;
+  int32_t whole;              // the fill's weight on a whole row
+  int32_t topRow, topWeight;  // a partly covered fill row at either end (-1: none)
+  int32_t bottomRow, bottomWeight;
+  int32_t outlineFirst, outlineEnd;  // the rows of this column the outline weighs
+  int32_t* outline;                  // their weights, from outlineFirst
+};
+
+// The walk down one column of the layer. Each drawn band adds its fill (rows at one whole weight
+// between at most two partial ones) and the outline weights that fall in this column; the walk then
+// visits every row once, applying each band's fill and then its outline in band order, as drawing
+// them band after band does. Between the rows where the set of bands changes only whole fill rows are
+// blended, so a row over the same pixel as the one before it takes that row's result.
+class ColumnWalk {
+ public:
+  ColumnWalk(CDIB& layer, uint32_t* enter, uint32_t* leave, uint32_t* special, uint64_t* events,
+             WalkBand* bands)
+      : pixels_(layer.pixels()),
+        stride_(layer.stride()),
+        rows_(layer.height()),
+        enter_(enter),
+        leave_(leave),
+        special_(special),
+        events_(events),
+        bands_(bands) {}
+
+  // Fill rows y1..y2 of band `s`, as fillColumnSpan weighs them.
+  void addFill(int32_t s, float y1, float y2, float opacity) {
+    WalkBand& band = bands_[s];
+    if (y1 > y2) std::swap(y1, y2);
+    const float first = std::max(0.0f, std::floor(y1));
+    const float last = std::min(float(rows_), std::ceil(y2));
+    if (!(first < last)) return;
+    const auto partial = [y1, y2](int32_t i) {
+      const float a = std::max(y1, float(i)), b = std::min(y2, float(i + 1));
+      return b > a ? b - a : 0.0f;
+    };
+    const int32_t top = int32_t(first), bottom = int32_t(last);
+    const int32_t topWeight = weightOf(partial(top), opacity);
+    band.whole = weightOf(1.0f, opacity);
+    int32_t start = top + 1, end = bottom - 1;  // the whole rows
+    if (topWeight == band.whole)
+      start = top;
+    else if (topWeight != 0)
+      markSpecial(s, band.topRow = top), band.topWeight = topWeight;
+    if (bottom - top == 1) {
+      end = start;
+    } else {
+      const int32_t bottomWeight = weightOf(partial(bottom - 1), opacity);
+      if (bottomWeight == band.whole)
+        end = bottom;
+      else if (bottomWeight != 0)
+        markSpecial(s, band.bottomRow = bottom - 1), band.bottomWeight = bottomWeight;
+    }
+    if (start < end && band.whole != 0) {
+      enter_[start] |= 1u << s, leave_[end] |= 1u << s;
+      mark(start), mark(end);
+    }
+  }
+
+  // An outline weight of band `s` on a row of this column; rows come in rising order.
+  void addOutline(int32_t s, int32_t row, int32_t weight) {
+    WalkBand& band = bands_[s];
+    if (band.outlineEnd == band.outlineFirst) band.outlineFirst = band.outlineEnd = row;
+    while (band.outlineEnd < row) band.outline[band.outlineEnd++ - band.outlineFirst] = 0;
+    band.outline[row - band.outlineFirst] = weight;
+    band.outlineEnd = row + 1;
+    markSpecial(s, row);
+  }
+
+  // Blends the column and leaves the row masks and events empty again.
+  void run(int32_t column) {
+    uint8_t* const top = pixels_ + 4 * std::ptrdiff_t(column);
+    memoMask_ = 0;
+    uint32_t mask = 0;
+    int32_t row = 0;
+    for (;;) {
+      const int32_t event = nextEvent(row);
+      if (mask != 0)
+        for (uint8_t* pixel = top + std::ptrdiff_t(row) * stride_; row < event; ++row, pixel += stride_)
+          wholeRows(pixel, mask);
+      if (event > rows_) break;
+      events_[event >> 6] &= ~(uint64_t(1) << (event & 63));
+      mask = (mask | enter_[event]) & ~leave_[event];
+      const uint32_t special = special_[event];
+      enter_[event] = leave_[event] = special_[event] = 0;
+      if (event < rows_) {
+        uint8_t* pixel = top + std::ptrdiff_t(event) * stride_;
+        if (special != 0)
+          specialRow(pixel, event, mask, special);
+        else if (mask != 0)
+          wholeRows(pixel, mask);
+      }
+      row = event + 1;
+    }
+  }
+
+ private:
+  void mark(int32_t row) { events_[row >> 6] |= uint64_t(1) << (row & 63); }
+  void markSpecial(int32_t s, int32_t row) {
+    special_[row] |= 1u << s;
+    mark(row);
+  }
+  // The first event row from `row` on; rows + 1 when there is none.
+  int32_t nextEvent(int32_t row) const {
+    if (row > rows_) return rows_ + 1;
+    int32_t word = row >> 6;
+    uint64_t bits = events_[word] & (~uint64_t(0) << (row & 63));
+    while (bits == 0) {
+      if (++word > (rows_ >> 6)) return rows_ + 1;
+      bits = events_[word];
+    }
+    return word * 64 + std::countr_zero(bits);
+  }
+  // A row only whole fills cover; the same pixel as the row's before gives the same result.
+  void wholeRows(uint8_t* pixel, uint32_t mask) {
+    uint32_t in;
+    std::memcpy(&in, pixel, 4);
+    if (mask == memoMask_ && in == memoIn_) {
+      std::memcpy(pixel, &memoOut_, 4);
+      return;
+    }
+    int32_t blue = pixel[0], green = pixel[1], red = pixel[2];
+    for (uint32_t m = mask; m != 0; m &= m - 1) {
+      const WalkBand& band = bands_[std::countr_zero(m)];
+      blue = blendChannel(blue, band.blue, band.whole);
+      green = blendChannel(green, band.green, band.whole);
+      red = blendChannel(red, band.red, band.whole);
+    }
+    pixel[0] = uint8_t(blue), pixel[1] = uint8_t(green), pixel[2] = uint8_t(red);
+    memoMask_ = mask, memoIn_ = in;
+    std::memcpy(&memoOut_, pixel, 4);
+  }
+  // A row with partial fill rows or outline weights: every band touching it, fill before outline.
+  void specialRow(uint8_t* pixel, int32_t row, uint32_t mask, uint32_t special) {
+    int32_t blue = pixel[0], green = pixel[1], red = pixel[2];
+    for (uint32_t m = mask | special; m != 0; m &= m - 1) {
+      const int32_t s = std::countr_zero(m);
+      const WalkBand& band = bands_[s];
+      const int32_t fill = (mask >> s & 1u) != 0   ? band.whole
+                           : row == band.topRow    ? band.topWeight
+                           : row == band.bottomRow ? band.bottomWeight
+                                                   : 0;
+      if (fill != 0) {
+        blue = blendChannel(blue, band.blue, fill);
+        green = blendChannel(green, band.green, fill);
+        red = blendChannel(red, band.red, fill);
+      }
+      if (row >= band.outlineFirst && row < band.outlineEnd) {
+        const int32_t weight = band.outline[row - band.outlineFirst];
+        blue = blendChannel(blue, band.blue, weight);
+        green = blendChannel(green, band.green, weight);
+        red = blendChannel(red, band.red, weight);
+      }
+    }
+    pixel[0] = uint8_t(blue), pixel[1] = uint8_t(green), pixel[2] = uint8_t(red);
+  }
+
+  uint8_t* pixels_;
+  int32_t stride_, rows_;
+  uint32_t *enter_, *leave_, *special_;
+  uint64_t* events_;
+  WalkBand* bands_;
+  // The last whole-rows result: the mask and pixel it came from.
+  uint32_t memoMask_ = 0, memoIn_ = 0, memoOut_ = 0;
+};
+
+}  // namespace
+
 void EQGraph::drawCurves(CDIB* layer) {
   if (layer == nullptr || layer->pixels() == nullptr) return;
   if (analyserOn && (displayFlags & kHidesEq) != 0) return;
@@ -269,6 +587,7 @@ void EQGraph::drawCurves(CDIB* layer) {
 
   // The bands drawn for group A, then those drawn only for group B (they are filled once).
   std::array<int32_t, kBandCount> listA{}, listB{};
+  std::array<SectionForms, kBandCount> forms{};
   int32_t countA = 0, countB = 0;
   for (int32_t b = 0; b < kBandCount; ++b) {
     CurveBand& band = curveBands[std::size_t(b)];
@@ -284,6 +603,7 @@ void EQGraph::drawCurves(CDIB* layer) {
     effect->getBandShape(b, true, shape);
     band.prototype = shape.prototype;
     band.parallel = shape.parallel;
+    forms[std::size_t(b)] = sectionFormsOf(band.prototype);
     const int32_t groups = wholeValue(bandValue(b, kBandGroups));
     band.inA = groupASet && inGroup(groups, groupA);
     band.inB = groupBSet && inGroup(groups, groupB);
@@ -298,25 +618,78 @@ void EQGraph::drawCurves(CDIB* layer) {
   const std::size_t columns = std::min(std::size_t(plotWidth), graphTotalCache.size());
   double previousRowA = 0.0, previousRowB = 0.0;
 
-  // One band at column j: its fill and outline, then its share of the group's total.
-  const auto addBand = [&](int32_t b, double hz, int32_t j, bool drawn, double& previous, Complex& serial,
-                           Complex& parallel) {
+  // The walk's scratch, sized with the layer.
+  const int32_t layerRows = layer->height(), layerColumns = layer->width();
+  const std::size_t rowEntries = std::size_t(layerRows) + 1;
+  if (bandsDrawn && curveWalk.enter.size() != rowEntries) {
+    curveWalk.enter.assign(rowEntries, 0);
+    curveWalk.leave.assign(rowEntries, 0);
+    curveWalk.special.assign(rowEntries, 0);
+    curveWalk.events.assign(rowEntries / 64 + 1, 0);
+    curveWalk.outlineWeights.assign(std::size_t(kBandCount) * rowEntries, 0);
+  }
+  std::array<WalkBand, kBandCount> walkBands{};
+  std::optional<ColumnWalk> walk;
+  if (bandsDrawn)
+    walk.emplace(*layer, curveWalk.enter.data(), curveWalk.leave.data(), curveWalk.special.data(),
+                 curveWalk.events.data(), walkBands.data());
+
+  std::array<Complex, kBandCount> responses{};
+  const auto respond = [&](int32_t b, double hz) {
+    Complex& response = responses[std::size_t(b)];
     const CurveBand& band = curveBands[std::size_t(b)];
-    const Complex response = curveResponse(band.prototype, hz);
-    const double fraction = curveLevel(std::norm(response)) / twiceRange;
-    if (drawn && bandsDrawn) {
-      if (filled)
-        fillColumnSpan(*layer, j, float(h * 0.5), float(fillEndRow(fraction, h)), band.red, band.green,
-                       band.blue, b == hoverBand ? hoverOpacity : a0);
-      if (j > 0)
-        drawColumnSegment(*layer, float(j - 0.5), float(curveRow(previous, h)), float(j + 0.5),
-                          float(curveRow(fraction, h)), 1.0f, band.red, band.green, band.blue, 0.5f);
-    }
-    previous = fraction;
-    if (band.parallel)
+    if (!quickResponse(band.prototype, forms[std::size_t(b)], hz, response))
+      response = curveResponse(band.prototype, hz);
+    return response;
+  };
+  const auto accumulate = [&](int32_t b, Complex& serial, Complex& parallel) {
+    const Complex& response = responses[std::size_t(b)];
+    if (curveBands[std::size_t(b)].parallel)
       parallel += response - 1.0;
     else
       serial = times(serial, response);
+  };
+
+  // One drawn band at column j: its fill and its outline from the column before, the outline's part
+  // left of the column blended at once.
+  int32_t drawnCount = 0;
+  const auto addBand = [&](int32_t b, int32_t j, double& previous) {
+    const CurveBand& band = curveBands[std::size_t(b)];
+    const double fraction = curveLevel(std::norm(responses[std::size_t(b)])) / twiceRange;
+    const int32_t s = drawnCount++;
+    WalkBand& w = walkBands[std::size_t(s)];
+    w = {band.red,
+         band.green,
+         band.blue,
+         0,
+         -1,
+         0,
+         -1,
+         0,
+         0,
+         0,
+         curveWalk.outlineWeights.data() + std::size_t(s) * rowEntries};
+    if (filled)
+      walk->addFill(s, float(h * 0.5), float(fillEndRow(fraction, h)), b == hoverBand ? hoverOpacity : a0);
+    if (j > 0) {
+      const float x1 = float(j - 0.5), y1 = float(curveRow(previous, h));
+      const float x2 = float(j + 0.5), y2 = float(curveRow(fraction, h));
+      const auto sink = [&](int32_t column, int32_t row, int32_t weight) {
+        if (column == j)
+          walk->addOutline(s, row, weight);
+        else
+          blendPixel(layer->pixelAt(column, row), band.red, band.green, band.blue, weight);
+      };
+      // The columns' x are whole numbers and halves, exact in float for any layer width, so a segment
+      // is one column wide: flat ones are drawThickLine's horizontal rectangles.
+      if (!segmentNeedsGeneralPath(x1, y1, x2, y2, 1.0f))
+        columnSegmentCoverage(layerRows, layerColumns, x1, y1, x2, y2, 1.0f, 0.5f, sink);
+      else if (y1 == y2 && x2 - x1 == 1.0f)
+        horizontalCoverage(layerRows, layerColumns, x1, x2, y1, 1.0f, 0.5f, sink);
+      else
+        layer->drawThickLine(x1, y1, x2, y2, 1.0f, band.red, band.green, band.blue, 0.5f);
+    }
+    previous = fraction;
   };
 
   for (std::size_t column = 0; column < columns; ++column) {
@@ -325,12 +698,25 @@ void EQGraph::drawCurves(CDIB* layer) {
     Complex serialA(1.0), parallelA(1.0), serialB(1.0), parallelB(1.0);
     for (int32_t i = 0; i < countA; ++i) {
       const int32_t b = listA[std::size_t(i)];
-      addBand(b, hz, j, true, curveBands[std::size_t(b)].previousA, serialA, parallelA);
+      respond(b, hz);
+      accumulate(b, serialA, parallelA);
     }
     for (int32_t i = 0; i < countB; ++i) {
       const int32_t b = listB[std::size_t(i)];
-      CurveBand& band = curveBands[std::size_t(b)];
-      addBand(b, hz, j, !band.inA, band.previousB, serialB, parallelB);
+      if (!curveBands[std::size_t(b)].inA) respond(b, hz);
+      accumulate(b, serialB, parallelB);
+    }
+    if (bandsDrawn) {
+      drawnCount = 0;
+      for (int32_t i = 0; i < countA; ++i) {
+        const int32_t b = listA[std::size_t(i)];
+        addBand(b, j, curveBands[std::size_t(b)].previousA);
+      }
+      for (int32_t i = 0; i < countB; ++i) {
+        const int32_t b = listB[std::size_t(i)];
+        if (!curveBands[std::size_t(b)].inA) addBand(b, j, curveBands[std::size_t(b)].previousB);
+      }
+      walk->run(j);
     }
     const double levelA = curveLevel(std::norm(times(serialA, parallelA)));
     graphTotalCache[column] = levelA;
