@@ -200,9 +200,9 @@ void columnSegmentCoverage(int32_t rows, int32_t columns, float x1, float y1, fl
   const double qx[4] = {x1 + o, x1 - o, x2 - o, x2 + o};
   const double qy[4] = {y1 - t, y1 + t, y2 + t, y2 - t};
   // Corners by x: the leftmost and rightmost join the lower chain (through the middle corner of smaller
-  // y) and the upper chain (through the other).
-  // The usual segment (one column wide, its rectangle narrower than a column) has its corners in the order
-  // its slope gives and one column edge between the middle two; any other is sorted.
+  // y) and the upper chain (through the other). The usual segment (one column wide, its rectangle
+  // narrower than a column) has its corners in the order its slope gives and one column edge between the
+  // middle two, so its breaks are known; any other is sorted and searched.
   int order[4] = {1, 0, 2, 3};
   if (o < 0.0) order[0] = 0, order[1] = 1, order[2] = 3, order[3] = 2;
   const double edge = std::floor(qx[order[0]]) + 1.0;
