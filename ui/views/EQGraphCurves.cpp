@@ -478,14 +478,14 @@ class ColumnWalk {
   // Blends the column and leaves the row masks and events empty again.
   void run(int32_t column) {
     uint8_t* const top = pixels_ + 4 * std::ptrdiff_t(column);
-    memoMask_ = 0;
+    Memo memo;
     uint32_t mask = 0;
     int32_t row = 0;
     for (;;) {
       const int32_t event = nextEvent(row);
       if (mask != 0)
         for (uint8_t* pixel = top + std::ptrdiff_t(row) * stride_; row < event; ++row, pixel += stride_)
-          wholeRows(pixel, mask);
+          wholeRows(pixel, mask, memo);
       if (event > rows_) break;
       events_[event >> 6] &= ~(uint64_t(1) << (event & 63));
       mask = (mask | enter_[event]) & ~leave_[event];
@@ -496,7 +496,7 @@ class ColumnWalk {
         if (special != 0)
           specialRow(pixel, event, mask, special);
         else if (mask != 0)
-          wholeRows(pixel, mask);
+          wholeRows(pixel, mask, memo);
       }
       row = event + 1;
     }
@@ -520,11 +520,16 @@ class ColumnWalk {
     return word * 64 + std::countr_zero(bits);
   }
   // A row only whole fills cover; the same pixel as the row's before gives the same result.
-  void wholeRows(uint8_t* pixel, uint32_t mask) {
+  // The last whole-rows result: the mask and pixel it came from (a local of the walk, so the pixel
+  // writes leave it in registers).
+  struct Memo {
+    uint32_t mask = 0, in = 0, out = 0;
+  };
+  void wholeRows(uint8_t* pixel, uint32_t mask, Memo& memo) {
     uint32_t in;
     std::memcpy(&in, pixel, 4);
-    if (mask == memoMask_ && in == memoIn_) {
-      std::memcpy(pixel, &memoOut_, 4);
+    if (mask == memo.mask && in == memo.in) {
+      std::memcpy(pixel, &memo.out, 4);
       return;
     }
     int32_t blue = pixel[0], green = pixel[1], red = pixel[2];
@@ -535,8 +540,8 @@ class ColumnWalk {
       red = blendChannel(red, band.red, band.whole);
     }
     pixel[0] = uint8_t(blue), pixel[1] = uint8_t(green), pixel[2] = uint8_t(red);
-    memoMask_ = mask, memoIn_ = in;
-    std::memcpy(&memoOut_, pixel, 4);
+    memo.mask = mask, memo.in = in;
+    std::memcpy(&memo.out, pixel, 4);
   }
   // A row with partial fill rows or outline weights: every band touching it, fill before outline.
   void specialRow(uint8_t* pixel, int32_t row, uint32_t mask, uint32_t special) {
@@ -568,8 +573,6 @@ class ColumnWalk {
   uint32_t *enter_, *leave_, *special_;
   uint64_t* events_;
   WalkBand* bands_;
-  // The last whole-rows result: the mask and pixel it came from.
-  uint32_t memoMask_ = 0, memoIn_ = 0, memoOut_ = 0;
 };
 
 }  // namespace
