@@ -1,6 +1,12 @@
 // The response graph's curves and handles: each shown band's analog prototype evaluated at every column,
 // the group totals (serial bands multiply, parallel bands add H − 1), the fills, outlines and total lines,
 // and the handles with their numbers over them.
+//
+// The pixels are those of drawing each band's fill and outline in turn with the primitives, column after
+// column; the pass gets them faster by walking each column once: every band's fill and the part of its
+// outline that falls in the column are gathered as weights, then each row takes them in band order, and
+// rows that only whole fills cover repeat the result of the row above when their pixel is the same.
+// User-interface thread (the graph's draw); the walk's scratch is the graph's.
 #include "ui/views/EQGraphCurves.h"
 
 #include <algorithm>
