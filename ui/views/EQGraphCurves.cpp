@@ -649,7 +649,6 @@ void EQGraph::drawCurves(CDIB* layer) {
     const CurveBand& band = curveBands[std::size_t(b)];
     if (!quickResponse(band.prototype, forms[std::size_t(b)], hz, response))
       response = curveResponse(band.prototype, hz);
-    return response;
   };
   const auto accumulate = [&](int32_t b, Complex& serial, Complex& parallel) {
     const Complex& response = responses[std::size_t(b)];
@@ -667,17 +666,12 @@ void EQGraph::drawCurves(CDIB* layer) {
     const double fraction = curveLevel(std::norm(responses[std::size_t(b)])) / twiceRange;
     const int32_t s = drawnCount++;
     WalkBand& w = walkBands[std::size_t(s)];
-    w = {band.red,
-         band.green,
-         band.blue,
-         0,
-         -1,
-         0,
-         -1,
-         0,
-         0,
-         0,
-         curveWalk.outlineWeights.data() + std::size_t(s) * rowEntries};
+    w = {.red = band.red,
+         .green = band.green,
+         .blue = band.blue,
+         .topRow = -1,
+         .bottomRow = -1,
+         .outline = curveWalk.outlineWeights.data() + std::size_t(s) * rowEntries};
     if (filled)
       walk->addFill(s, float(h * 0.5), float(fillEndRow(fraction, h)), b == hoverBand ? hoverOpacity : a0);
     if (j > 0) {
