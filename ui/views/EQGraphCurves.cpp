@@ -411,12 +411,12 @@ inline bool quickResponse(const AnalogPrototype& prototype, const SectionForms& 
 
 // One drawn band's share of the column being walked.
 struct WalkBand {
-  int32_t red, green, blue;
-  int32_t whole;              // the fill's weight on a whole row
-  int32_t topRow, topWeight;  // a partly covered fill row at either end (-1: none)
-  int32_t bottomRow, bottomWeight;
-  int32_t outlineFirst, outlineEnd;  // the rows of this column the outline weighs
-  int32_t* outline;                  // their weights, from outlineFirst
+  int32_t red = 0, green = 0, blue = 0;
+  int32_t whole = 0;                   // the fill's weight on a whole row
+  int32_t topRow = -1, topWeight = 0;  // a partly covered fill row at either end (-1: none)
+  int32_t bottomRow = -1, bottomWeight = 0;
+  int32_t outlineFirst = 0, outlineEnd = 0;  // the rows of this column the outline weighs
+  int32_t* outline = nullptr;                // their weights, from outlineFirst
 };
 
 // The walk down one column of the layer. Each drawn band adds its fill (rows at one whole weight
@@ -666,12 +666,9 @@ void EQGraph::drawCurves(CDIB* layer) {
     const double fraction = curveLevel(std::norm(responses[std::size_t(b)])) / twiceRange;
     const int32_t s = drawnCount++;
     WalkBand& w = walkBands[std::size_t(s)];
-    w = {.red = band.red,
-         .green = band.green,
-         .blue = band.blue,
-         .topRow = -1,
-         .bottomRow = -1,
-         .outline = curveWalk.outlineWeights.data() + std::size_t(s) * rowEntries};
+    w = WalkBand{};
+    w.red = band.red, w.green = band.green, w.blue = band.blue;
+    w.outline = curveWalk.outlineWeights.data() + std::size_t(s) * rowEntries;
     if (filled)
       walk->addFill(s, float(h * 0.5), float(fillEndRow(fraction, h)), b == hoverBand ? hoverOpacity : a0);
     if (j > 0) {
