@@ -1,6 +1,12 @@
 // The response graph's curves and handles: each shown band's analog prototype evaluated at every column,
 // the group totals (serial bands multiply, parallel bands add H − 1), the fills, outlines and total lines,
 // and the handles with their numbers over them.
+//
+// The pixels are those of drawing each band's fill and outline in turn with the primitives, column after
+// column; the pass gets them faster by walking each column once: every band's fill and the part of its
+// outline that falls in the column are gathered as weights, then each row takes them in band order, and
+// rows that only whole fills cover repeat the result of the row above when their pixel is the same.
+// User-interface thread (the graph's draw); the walk's scratch is the graph's.
 #include "ui/views/EQGraphCurves.h"
 
 #include <algorithm>
@@ -200,9 +206,9 @@ void columnSegmentCoverage(int32_t rows, int32_t columns, float x1, float y1, fl
   const double qx[4] = {x1 + o, x1 - o, x2 - o, x2 + o};
   const double qy[4] = {y1 - t, y1 + t, y2 + t, y2 - t};
   // Corners by x: the leftmost and rightmost join the lower chain (through the middle corner of smaller
-  // y) and the upper chain (through the other).
-  // The usual segment (one column wide, its rectangle narrower than a column) has its corners in the order
-  // its slope gives and one column edge between the middle two; any other is sorted.
+  // y) and the upper chain (through the other). The usual segment (one column wide, its rectangle
+  // narrower than a column) has its corners in the order its slope gives and one column edge between the
+  // middle two, so its breaks are known; any other is sorted and searched.
   int order[4] = {1, 0, 2, 3};
   if (o < 0.0) order[0] = 0, order[1] = 1, order[2] = 3, order[3] = 2;
   const double edge = std::floor(qx[order[0]]) + 1.0;
@@ -405,12 +411,12 @@ inline bool quickResponse(const AnalogPrototype& prototype, const SectionForms& 
 
 // One drawn band's share of the column being walked.
 struct WalkBand {
-  int32_t red, green, blue;
-  int32_t whole;              // the fill's weight on a whole row
-  int32_t topRow, topWeight;  // a partly covered fill row at either end (-1: none)
-  int32_t bottomRow, bottomWeight;
-  int32_t outlineFirst, outlineEnd;  // the rows of this column the outline weighs
-  int32_t* outline;                  // their weights, from outlineFirst
+  int32_t red = 0, green = 0, blue = 0;
+  int32_t whole = 0;                   // the fill's weight on a whole row
+  int32_t topRow = -1, topWeight = 0;  // a partly covered fill row at either end (-1: none)
+  int32_t bottomRow = -1, bottomWeight = 0;
+  int32_t outlineFirst = 0, outlineEnd = 0;  // the rows of this column the outline weighs
+  int32_t* outline = nullptr;                // their weights, from outlineFirst
 };
 
 // The walk down one column of the layer. Each drawn band adds its fill (rows at one whole weight
@@ -478,14 +484,14 @@ class ColumnWalk {
   // Blends the column and leaves the row masks and events empty again.
   void run(int32_t column) {
     uint8_t* const top = pixels_ + 4 * std::ptrdiff_t(column);
-    memoMask_ = 0;
+    Memo memo;
     uint32_t mask = 0;
     int32_t row = 0;
     for (;;) {
       const int32_t event = nextEvent(row);
       if (mask != 0)
         for (uint8_t* pixel = top + std::ptrdiff_t(row) * stride_; row < event; ++row, pixel += stride_)
-          wholeRows(pixel, mask);
+          wholeRows(pixel, mask, memo);
       if (event > rows_) break;
       events_[event >> 6] &= ~(uint64_t(1) << (event & 63));
       mask = (mask | enter_[event]) & ~leave_[event];
@@ -496,7 +502,7 @@ class ColumnWalk {
         if (special != 0)
           specialRow(pixel, event, mask, special);
         else if (mask != 0)
-          wholeRows(pixel, mask);
+          wholeRows(pixel, mask, memo);
       }
       row = event + 1;
     }
@@ -520,11 +526,16 @@ class ColumnWalk {
     return word * 64 + std::countr_zero(bits);
   }
   // A row only whole fills cover; the same pixel as the row's before gives the same result.
-  void wholeRows(uint8_t* pixel, uint32_t mask) {
+  // The last whole-rows result: the mask and pixel it came from (a local of the walk, so the pixel
+  // writes leave it in registers).
+  struct Memo {
+    uint32_t mask = 0, in = 0, out = 0;
+  };
+  void wholeRows(uint8_t* pixel, uint32_t mask, Memo& memo) {
     uint32_t in;
     std::memcpy(&in, pixel, 4);
-    if (mask == memoMask_ && in == memoIn_) {
-      std::memcpy(pixel, &memoOut_, 4);
+    if (mask == memo.mask && in == memo.in) {
+      std::memcpy(pixel, &memo.out, 4);
       return;
     }
     int32_t blue = pixel[0], green = pixel[1], red = pixel[2];
@@ -535,8 +546,8 @@ class ColumnWalk {
       red = blendChannel(red, band.red, band.whole);
     }
     pixel[0] = uint8_t(blue), pixel[1] = uint8_t(green), pixel[2] = uint8_t(red);
-    memoMask_ = mask, memoIn_ = in;
-    std::memcpy(&memoOut_, pixel, 4);
+    memo.mask = mask, memo.in = in;
+    std::memcpy(&memo.out, pixel, 4);
   }
   // A row with partial fill rows or outline weights: every band touching it, fill before outline.
   void specialRow(uint8_t* pixel, int32_t row, uint32_t mask, uint32_t special) {
@@ -568,8 +579,6 @@ class ColumnWalk {
   uint32_t *enter_, *leave_, *special_;
   uint64_t* events_;
   WalkBand* bands_;
-  // The last whole-rows result: the mask and pixel it came from.
-  uint32_t memoMask_ = 0, memoIn_ = 0, memoOut_ = 0;
 };
 
 }  // namespace
@@ -640,7 +649,6 @@ void EQGraph::drawCurves(CDIB* layer) {
     const CurveBand& band = curveBands[std::size_t(b)];
     if (!quickResponse(band.prototype, forms[std::size_t(b)], hz, response))
       response = curveResponse(band.prototype, hz);
-    return response;
   };
   const auto accumulate = [&](int32_t b, Complex& serial, Complex& parallel) {
     const Complex& response = responses[std::size_t(b)];
@@ -658,17 +666,9 @@ void EQGraph::drawCurves(CDIB* layer) {
     const double fraction = curveLevel(std::norm(responses[std::size_t(b)])) / twiceRange;
     const int32_t s = drawnCount++;
     WalkBand& w = walkBands[std::size_t(s)];
-    w = {band.red,
-         band.green,
-         band.blue,
-         0,
-         -1,
-         0,
-         -1,
-         0,
-         0,
-         0,
-         curveWalk.outlineWeights.data() + std::size_t(s) * rowEntries};
+    w = WalkBand{};
+    w.red = band.red, w.green = band.green, w.blue = band.blue;
+    w.outline = curveWalk.outlineWeights.data() + std::size_t(s) * rowEntries;
     if (filled)
       walk->addFill(s, float(h * 0.5), float(fillEndRow(fraction, h)), b == hoverBand ? hoverOpacity : a0);
     if (j > 0) {
