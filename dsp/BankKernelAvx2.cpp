@@ -24,10 +24,10 @@ void runCascade(const KernelStage* stages, int count, double* buffer, int frames
                 bool ramp) {
   switch (width) {
     case 1:
-      runWaves<4, 1, 8>(stages, count, buffer, frames, lane0, ramp);
+      runWaves<4, 1, 2>(stages, count, buffer, frames, lane0, ramp);
       break;
     case 2:
-      runWaves<4, 2, 8>(stages, count, buffer, frames, lane0, ramp);
+      runWaves<4, 2, 2>(stages, count, buffer, frames, lane0, ramp);
       break;
     case 4:
       runStages<4, 2, 1>(stages, count, buffer, frames, lane0, ramp);

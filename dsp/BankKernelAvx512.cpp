@@ -27,7 +27,7 @@ void runCascade(const KernelStage* stages, int count, double* buffer, int frames
       runWaves<8, 1, 4>(stages, count, buffer, frames, lane0, ramp);
       break;
     case 2:
-      runWaves<8, 2, 8>(stages, count, buffer, frames, lane0, ramp);
+      runWaves<8, 2, 4>(stages, count, buffer, frames, lane0, ramp);
       break;
     case 4:
       runStages<4, 4, 4>(stages, count, buffer, frames, lane0, ramp);
