@@ -288,6 +288,44 @@ void appendStages(std::vector<KernelStage>& out, BandLanes& band,
   }
 }
 
+typedef double Pair __attribute__((vector_size(16)));
+
+Pair loadPair(const double* p) {
+  Pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void storePair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+
+// work[2t] = a[t], work[2t + 1] = b[t].
+void interleavePair(double* work, const double* a, const double* b, int frames) {
+  int t = 0;
+  for (; t + 2 <= frames; t += 2) {
+    const Pair x = loadPair(a + t), y = loadPair(b + t);
+    storePair(work + 2 * t, __builtin_shufflevector(x, y, 0, 2));
+    storePair(work + 2 * t + 2, __builtin_shufflevector(x, y, 1, 3));
+  }
+  for (; t < frames; ++t) {
+    work[2 * t] = a[t];
+    work[2 * t + 1] = b[t];
+  }
+}
+
+// The inverse; a buffer given twice ends with the second lane, as when the lanes are written one by one.
+void deinterleavePair(double* a, double* b, const double* work, int frames) {
+  int t = 0;
+  for (; t + 2 <= frames; t += 2) {
+    const Pair lo = loadPair(work + 2 * t), hi = loadPair(work + 2 * t + 2);
+    storePair(a + t, __builtin_shufflevector(lo, hi, 0, 2));
+    storePair(b + t, __builtin_shufflevector(lo, hi, 1, 3));
+  }
+  for (; t < frames; ++t) {
+    a[t] = work[2 * t];
+    b[t] = work[2 * t + 1];
+  }
+}
+
 bool anyLane(const int64_t* mask, int width, int lane0, int channels) {
   for (int l = lane0; l < std::min(lane0 + width, channels); ++l) {
     if (mask[l] != 0) return true;
@@ -298,14 +336,22 @@ bool anyLane(const int64_t* mask, int width, int lane0, int channels) {
 }  // namespace
 
 void EQBank::processLanes(double** pieces, int frames, int width, int lane0) {
-  double* work = work_.get();
-  // Interleave the lanes; a lane without a buffer (or past the last channel) carries silence.
-  for (int l = 0; l < width; ++l) {
-    const double* in = pieces[lane0 + l];
-    if (lane0 + l < audioChannels_ && in != nullptr) {
-      for (int t = 0; t < frames; ++t) work[t * width + l] = in[t];
-    } else {
-      for (int t = 0; t < frames; ++t) work[t * width + l] = 0.0;
+  // One channel runs in its own buffer; two with buffers interleave two samples at a time.
+  const bool direct = width == 1 && lane0 < audioChannels_ && pieces[lane0] != nullptr;
+  const bool pair =
+      width == 2 && lane0 + 1 < audioChannels_ && pieces[lane0] != nullptr && pieces[lane0 + 1] != nullptr;
+  double* work = direct ? pieces[lane0] : work_.get();
+  if (pair) {
+    interleavePair(work, pieces[lane0], pieces[lane0 + 1], frames);
+  } else if (!direct) {
+    // Interleave the lanes; a lane without a buffer (or past the last channel) carries silence.
+    for (int l = 0; l < width; ++l) {
+      const double* in = pieces[lane0 + l];
+      if (lane0 + l < audioChannels_ && in != nullptr) {
+        for (int t = 0; t < frames; ++t) work[t * width + l] = in[t];
+      } else {
+        for (int t = 0; t < frames; ++t) work[t * width + l] = 0.0;
+      }
     }
   }
 
@@ -355,6 +401,11 @@ void EQBank::processLanes(double** pieces, int frames, int width, int lane0) {
   }
   runCascade(serialStages_.data(), static_cast<int>(serialStages_.size()), work, frames, width, lane0, true);
 
+  if (direct) return;
+  if (pair) {
+    deinterleavePair(pieces[lane0], pieces[lane0 + 1], work, frames);
+    return;
+  }
   for (int l = 0; l < width; ++l) {
     double* out = pieces[lane0 + l];
     if (lane0 + l >= audioChannels_ || out == nullptr) continue;
