@@ -165,7 +165,7 @@ void EQBank::process(double** channelBuffers, int frames, int channelCount) {
         }
         if (included == 0) break;
         includedLanes_ = included;
-        prepareBlock(chunk);
+        prepareBlock(std::min((n + width - 1) / width * width, kBankLanes));
         if (anyBandRuns_) {
           for (int lane0 = 0; lane0 < n; lane0 += width) {
             if ((included >> lane0) & ((1u << width) - 1u)) processLanes(pieces, chunk, width, lane0);
@@ -212,20 +212,22 @@ void EQBank::runConvolution(double** channelBuffers, int frames, int channelCoun
 }
 
 // Per band and lane: whether the lane runs the band this block, which sections, in which branch, and
-// where its ramp stands. A band that runs on no lane costs only this look.
-void EQBank::prepareBlock(int /*frames*/) {
+// where its ramp stands. A band that runs on no lane costs only this look. Only the lanes the kernels
+// read (the channels rounded up to the lane width) are written.
+void EQBank::prepareBlock(int lanes) {
   anyBandRuns_ = false;
   for (int b = 0; b < kBankBandCount; ++b) {
     BandLanes& band = lanes_[b];
+    bool active[kBankLanes] = {};
     bool runs = false;
     for (int l = 0; l < audioChannels_; ++l) {
-      const bool active = ((includedLanes_ >> l) & 1u) && !(band.flat[l] && band.rampCounter[l] <= 0);
-      runs |= active;
+      active[l] = ((includedLanes_ >> l) & 1u) && !(band.flat[l] && band.rampCounter[l] <= 0);
+      runs |= active[l];
     }
     bandRuns_[b] = runs;
     if (!runs) continue;
     anyBandRuns_ = true;
-    for (int l = 0; l < kBankLanes; ++l) {
+    for (int l = 0; l < lanes; ++l) {
       if (l >= audioChannels_) {
         // Lanes past the last channel carry silence through pass-through sections; they run whatever
         // keeps the vector whole.
@@ -233,14 +235,14 @@ void EQBank::prepareBlock(int /*frames*/) {
         for (int s = 0; s < kBankSections; ++s) band.serialMask[s][l] = band.parallelMask[s][l] = -1;
         continue;
       }
-      const bool active = ((includedLanes_ >> l) & 1u) && !(band.flat[l] && band.rampCounter[l] <= 0);
-      band.rampAt[l] = active && band.rampCounter[l] >= 0 ? static_cast<double>(band.rampCounter[l]) : -1.0;
+      band.rampAt[l] =
+          active[l] && band.rampCounter[l] >= 0 ? static_cast<double>(band.rampCounter[l]) : -1.0;
       for (int s = 0; s < kBankSections; ++s) {
-        const bool runsSection = active && s < band.processed[l];
+        const bool runsSection = active[l] && s < band.processed[l];
         band.serialMask[s][l] = runsSection && !band.parallel[l] ? -1 : 0;
         band.parallelMask[s][l] = runsSection && band.parallel[l] ? -1 : 0;
       }
-      if (active) {
+      if (active[l]) {
         for (int s = 0; s < band.processed[l]; ++s) {
           for (auto& h : band.section[s].hist) h[l] = flushed(h[l]);
         }
