@@ -635,7 +635,12 @@ void BlockFrame::processPiece(Buffers& buffers, const BlockControls& controls, T
     bool over = false;
     for (int c = 0; c < channels && !over; ++c) {
       const double* w = work[c];
-      for (int k = 0; k < n; ++k) over |= std::fabs(w[k]) > controls.clipThreshold;
+      const Pair threshold = splat(controls.clipThreshold);
+      PairMask o = {0, 0};
+      int k = 0;
+      for (; k + 2 <= n; k += 2) o |= magnitude(loadPair(w + k)) > threshold;
+      over = (o[0] | o[1]) != 0;
+      for (; k < n; ++k) over |= std::fabs(w[k]) > controls.clipThreshold;
     }
     if (over) clip_.store(true, std::memory_order_relaxed);
   }

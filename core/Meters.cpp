@@ -50,6 +50,8 @@ void followPairs(double* levels, const double* const* channels, int count, int f
   const Pair a = {attack, attack}, r = {release, release};
   const PairMask sign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
   for (int k = 0; k < frames; ++k) {
+    // Unrolled, so the levels stay in registers rather than passing through memory every step.
+#pragma GCC unroll 4
     for (int p = 0; p < P; ++p) {
       const Pair v =
           reinterpret_cast<Pair>(reinterpret_cast<PairMask>(Pair{x[2 * p][k], x[2 * p + 1][k]}) & sign);
