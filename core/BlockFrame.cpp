@@ -8,6 +8,7 @@
 
 #include "core/AudioProcessed.h"
 #include "core/Meters.h"
+#include "dsp/DoublePair.h"
 
 namespace {
 
@@ -51,22 +52,10 @@ void forLineSpans(int position, int n, F&& f) {
   }
 }
 
-// Two doubles side by side: two channels' samples, or two samples of one channel. Each lane computes
-// what the scalar expression computes, so the values are the same bits.
-typedef double Pair __attribute__((vector_size(16)));
-typedef long long PairMask __attribute__((vector_size(16)));
+// Two channels' samples, or two samples of one channel, side by side.
+using Pair = DoublePair;
+using PairMask = DoublePairMask;
 typedef float FloatPair __attribute__((vector_size(8)));
-
-Pair loadPair(const double* p) {
-  Pair v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-void storePair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
-Pair splat(double v) { return Pair{v, v}; }
-Pair magnitude(Pair v) {
-  return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(v) & 0x7fffffffffffffffLL);
-}
 
 // Two consecutive samples as doubles, and back.
 Pair loadSamples(const double* p) { return loadPair(p); }

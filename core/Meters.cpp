@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/DoublePair.h"
+
 const MeterBallistics kMeterBallisticsTable[kMeterBallisticTypes] = {
     {"Digital", 0.0, 0.0, 0.1, 0.3},
     {"PPM", 0.2, 0.005, 0.1, 1.5},
@@ -32,8 +34,7 @@ MeterCoefficients meterCoefficients(std::int32_t type, double sampleRate) {
 
 namespace {
 
-typedef double Pair __attribute__((vector_size(16)));
-typedef long long PairMask __attribute__((vector_size(16)));
+using Pair = DoublePair;
 
 // P pairs of channels side by side, up to eight channels: each level is a chain of dependent steps, so
 // the channels' chains run in parallel rather than one after another, two to a vector. Whether a level
@@ -48,13 +49,11 @@ void followPairs(double* levels, const double* const* channels, int count, int f
   for (int j = 0; j < 2 * P; ++j) x[j] = channels[j < count ? j : count - 1];
   for (int p = 0; p < P; ++p) level[p] = Pair{levels[2 * p], 2 * p + 1 < count ? levels[2 * p + 1] : 0.0};
   const Pair a = {attack, attack}, r = {release, release};
-  const PairMask sign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
   for (int k = 0; k < frames; ++k) {
     // Unrolled, so the levels stay in registers rather than passing through memory every step.
 #pragma GCC unroll 4
     for (int p = 0; p < P; ++p) {
-      const Pair v =
-          reinterpret_cast<Pair>(reinterpret_cast<PairMask>(Pair{x[2 * p][k], x[2 * p + 1][k]}) & sign);
+      const Pair v = magnitude(Pair{x[2 * p][k], x[2 * p + 1][k]});
       const Pair d = v - level[p];
       const Pair step = v > level[p] ? a : r;
       level[p] = level[p] + step * d;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dsp/DoublePair.h"
 #include "dsp/EQBank.h"
 #include "dsp/Ramp.h"
 
@@ -290,15 +291,7 @@ void appendStages(std::vector<KernelStage>& out, BandLanes& band,
   }
 }
 
-typedef double Pair __attribute__((vector_size(16)));
-
-Pair loadPair(const double* p) {
-  Pair v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-void storePair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+using Pair = DoublePair;
 
 // work[2t] = a[t], work[2t + 1] = b[t].
 void interleavePair(double* work, const double* a, const double* b, int frames) {
