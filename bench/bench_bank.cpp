@@ -1,9 +1,9 @@
-// Real-time factor of the filter bank's recursive processing: 48 kHz, blocks of 1024 samples, double
-// precision, one core. Each case reports "xRT", seconds of audio processed per second of CPU. Also the
-// time of the graph's batched curves (32 bands by 1300 frequencies).
+// Real-time factor of the filter bank's recursive processing: 48 kHz, blocks of 512 samples unless a
+// case says otherwise, double precision, one core. Each case reports "xRT", seconds of audio processed per
+// second of CPU. Also the time of the graph's batched curves (32 bands by 1300 frequencies).
 //
 // Arguments: channels, instruction-set limit (0 one lane at a time, 1 SSE2, 2 AVX2, 3 AVX-512; capped
-// to what the CPU has).
+// to what the CPU has), and for the peaks the block size.
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kBlock = 1024;
+constexpr int kBlock = 512;
 constexpr double kRate = 48000.0;
 
 enum class Load { kPeaks, kPeaksRamping, kInactive, kFlat, kEmpty, kPeaksParallel, kMixed };
@@ -62,20 +62,20 @@ std::unique_ptr<EQBank> makeBank(int channels, Load load) {
   return bank;
 }
 
-void runBank(benchmark::State& state, Load load) {
+void runBank(benchmark::State& state, Load load, int block = kBlock) {
   const int channels = static_cast<int>(state.range(0));
   setBankIsaLimit(static_cast<BankIsa>(state.range(1)));
   auto bank = makeBank(channels, load);
   std::mt19937 rng(1);
   std::uniform_real_distribution<double> u(-0.5, 0.5);
-  std::vector<std::vector<double>> buffers(channels, std::vector<double>(kBlock));
+  std::vector<std::vector<double>> buffers(channels, std::vector<double>(block));
   for (auto& b : buffers) {
     for (double& v : b) v = u(rng);
   }
   std::vector<double*> pointers(channels);
   for (int c = 0; c < channels; ++c) pointers[c] = buffers[c].data();
   // Settle the first ramps.
-  for (int i = 0; i < 4; ++i) bank->process(pointers.data(), kBlock, channels);
+  for (int i = 0; i < 4; ++i) bank->process(pointers.data(), block, channels);
   int flip = 0;
   for (auto _ : state) {
     if (load == Load::kPeaksRamping) {
@@ -86,18 +86,18 @@ void runBank(benchmark::State& state, Load load) {
       bank->setMode(0);
       state.ResumeTiming();
     }
-    bank->process(pointers.data(), kBlock, channels);
+    bank->process(pointers.data(), block, channels);
     benchmark::DoNotOptimize(buffers[0][0]);
     // Keep the signal bounded whatever the gains do to it over many blocks.
     for (auto& b : buffers) b[0] = u(rng);
   }
-  state.counters["xRT"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate,
+  state.counters["xRT"] = benchmark::Counter(static_cast<double>(state.iterations()) * block / kRate,
                                              benchmark::Counter::kIsRate);
   state.SetLabel(std::string("isa ") + std::to_string(static_cast<int>(bankIsaLimit())));
   setBankIsaLimit(bankIsaAvailable());
 }
 
-void peaks(benchmark::State& s) { runBank(s, Load::kPeaks); }
+void peaks(benchmark::State& s) { runBank(s, Load::kPeaks, static_cast<int>(s.range(2))); }
 void peaksRamping(benchmark::State& s) { runBank(s, Load::kPeaksRamping); }
 void peaksParallel(benchmark::State& s) { runBank(s, Load::kPeaksParallel); }
 void mixed(benchmark::State& s) { runBank(s, Load::kMixed); }
@@ -146,8 +146,10 @@ void curvesPerFrequency(benchmark::State& state) {
 }
 
 void isaArgs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"channels", "isa", "block"});
   for (int channels : {1, 2, 8}) {
-    for (int isa = 0; isa <= static_cast<int>(bankIsaAvailable()); ++isa) b->Args({channels, isa});
+    for (int isa = 0; isa <= static_cast<int>(bankIsaAvailable()); ++isa) b->Args({channels, isa, kBlock});
+    b->Args({channels, static_cast<int>(bankIsaAvailable()), 1024});
   }
 }
 

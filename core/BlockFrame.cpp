@@ -8,6 +8,7 @@
 
 #include "core/AudioProcessed.h"
 #include "core/Meters.h"
+#include "dsp/DoublePair.h"
 
 namespace {
 
@@ -51,47 +52,139 @@ void forLineSpans(int position, int n, F&& f) {
   }
 }
 
+// Two channels' samples, or two samples of one channel, side by side.
+using Pair = DoublePair;
+using PairMask = DoublePairMask;
+typedef float FloatPair __attribute__((vector_size(8)));
+
+// Two consecutive samples as doubles, and back.
+Pair loadSamples(const double* p) { return loadPair(p); }
+Pair loadSamples(const float* p) {
+  FloatPair f;
+  std::memcpy(&f, p, sizeof f);
+  return __builtin_convertvector(f, Pair);
+}
+void storeSamples(double* p, Pair v) { storePair(p, v); }
+void storeSamples(float* p, Pair v) {
+  const FloatPair f = __builtin_convertvector(v, FloatPair);
+  std::memcpy(p, &f, sizeof f);
+}
+
+// w[k] = in[k] as a double.
+template <typename T>
+void convertIn(const T* in, double* w, int n) {
+  int k = 0;
+  for (; k + 2 <= n; k += 2) storePair(w + k, loadSamples(in + k));
+  for (; k < n; ++k) w[k] = static_cast<double>(in[k]);
+}
+
+// out[k] = w[k] in the host's precision.
+template <typename T>
+void convertOut(const double* w, T* out, int n) {
+  int k = 0;
+  for (; k + 2 <= n; k += 2) storeSamples(out + k, loadPair(w + k));
+  for (; k < n; ++k) out[k] = static_cast<T>(w[k]);
+}
+
+// One meter step on two levels: a level moves towards |x| by `attack` of the distance when rising, by
+// `release` when falling. Whether it rises is read from |x| > level rather than from the distance, so the
+// choice does not wait for the subtraction: the two agree for every input (a distance flushed to zero
+// moves the level by zero either way).
+Pair followStep(Pair level, Pair x, Pair attack, Pair release) {
+  const Pair d = x - level;
+  const Pair k = x > level ? attack : release;
+  return level + k * d;
+}
+
 // What follows the bank for one or two channels with meters after the equaliser and no select sum,
-// in one pass: each sample is read once and goes to its analyser ring, its channel meter, the mid/side
-// decode, its master meter, the clip check and the output. The four meter chains are independent, so
-// they advance side by side; every value is the one the separate passes compute.
+// in one pass: each sample is read once, takes its channel gain, and goes to its analyser ring, its
+// channel meter, the mid/side decode, its master meter, the clip check and the output. Two samples a step
+// for everything but the meters; a sample's channels share a vector in the meter steps, so the channel
+// and master meters are two independent chains (for one channel, one chain of two lanes). Every value is
+// the one the separate passes compute.
 template <typename T, int C, bool kDecode>
-void finishAfterBank(double* const* work, double* const* rings, std::uint32_t position, T* const* out, int n,
-                     double* channelLevels, double* masterLevels, double attack, double release,
-                     double clipThreshold, bool& over) {
-  double cl[C], ml[C];
-  for (int c = 0; c < C; ++c) {
-    cl[c] = channelLevels[c];
-    ml[c] = masterLevels[c];
-  }
-  bool o = false;
-  for (int k = 0; k < n; ++k) {
-    double a[C], b[C];
-    for (int c = 0; c < C; ++c) a[c] = work[c][k];
-    const std::uint32_t slot = (position + static_cast<std::uint32_t>(k)) & kRingMask;
-    for (int c = 0; c < C; ++c) {
-      storeRing(rings[c] + slot, a[c]);
-      const double d = std::fabs(a[c]) - cl[c];
-      cl[c] += (d > 0.0 ? attack : release) * d;
+void finishAfterBank(double* const* work, const double* gains, double* const* rings, std::uint32_t position,
+                     T* const* out, int n, double* channelLevels, double* masterLevels, double attack,
+                     double release, double clipThreshold, bool& over) {
+  static_assert(C == 1 || C == 2, "one or two channels");
+  const Pair a = splat(attack), r = splat(release), threshold = splat(clipThreshold);
+  PairMask o = {0, 0};
+  auto slot = [position](int k) { return (position + static_cast<std::uint32_t>(k)) & kRingMask; };
+  if constexpr (C == 1) {
+    // Lane 0 the channel meter, lane 1 the master meter: both follow the same sample.
+    Pair level = {channelLevels[0], masterLevels[0]};
+    const double* w = work[0];
+    double* ring = rings[0];
+    T* y = out[0];
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+      const Pair x = loadPair(w + k) * splat(gains[0]);
+      storeRing(ring + slot(k), x[0]);
+      storeRing(ring + slot(k + 1), x[1]);
+      const Pair v = magnitude(x);
+      level = followStep(level, __builtin_shufflevector(v, v, 0, 0), a, r);
+      level = followStep(level, __builtin_shufflevector(v, v, 1, 1), a, r);
+      o |= v > threshold;
+      storeSamples(y + k, x);
     }
-    if constexpr (kDecode) {
-      b[0] = (a[0] + a[1]) * 0.5;
-      b[1] = (a[0] - a[1]) * 0.5;
-    } else {
-      for (int c = 0; c < C; ++c) b[c] = a[c];
+    for (; k < n; ++k) {
+      const double x = w[k] * gains[0];
+      storeRing(ring + slot(k), x);
+      const Pair v = magnitude(splat(x));
+      level = followStep(level, v, a, r);
+      o |= v > threshold;
+      y[k] = static_cast<T>(x);
     }
-    for (int c = 0; c < C; ++c) {
-      const double d = std::fabs(b[c]) - ml[c];
-      ml[c] += (d > 0.0 ? attack : release) * d;
-      o |= std::fabs(b[c]) > clipThreshold;
-      out[c][k] = static_cast<T>(b[c]);
+    channelLevels[0] = level[0];
+    masterLevels[0] = level[1];
+  } else {
+    Pair cl = {channelLevels[0], channelLevels[1]};
+    Pair ml = {masterLevels[0], masterLevels[1]};
+    const double* w0 = work[0];
+    const double* w1 = work[1];
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+      // Two samples of each channel.
+      const Pair x0 = loadPair(w0 + k) * splat(gains[0]);
+      const Pair x1 = loadPair(w1 + k) * splat(gains[1]);
+      storeRing(rings[0] + slot(k), x0[0]);
+      storeRing(rings[0] + slot(k + 1), x0[1]);
+      storeRing(rings[1] + slot(k), x1[0]);
+      storeRing(rings[1] + slot(k + 1), x1[1]);
+      const Pair v0 = magnitude(x0), v1 = magnitude(x1);
+      cl = followStep(cl, __builtin_shufflevector(v0, v1, 0, 2), a, r);
+      cl = followStep(cl, __builtin_shufflevector(v0, v1, 1, 3), a, r);
+      Pair b0 = x0, b1 = x1;
+      if constexpr (kDecode) {
+        b0 = (x0 + x1) * splat(0.5);
+        b1 = (x0 - x1) * splat(0.5);
+      }
+      const Pair u0 = magnitude(b0), u1 = magnitude(b1);
+      ml = followStep(ml, __builtin_shufflevector(u0, u1, 0, 2), a, r);
+      ml = followStep(ml, __builtin_shufflevector(u0, u1, 1, 3), a, r);
+      o |= (u0 > threshold) | (u1 > threshold);
+      storeSamples(out[0] + k, b0);
+      storeSamples(out[1] + k, b1);
+    }
+    for (; k < n; ++k) {
+      const Pair x = Pair{w0[k] * gains[0], w1[k] * gains[1]};
+      storeRing(rings[0] + slot(k), x[0]);
+      storeRing(rings[1] + slot(k), x[1]);
+      cl = followStep(cl, magnitude(x), a, r);
+      Pair b = x;
+      if constexpr (kDecode) b = Pair{(x[0] + x[1]) * 0.5, (x[0] - x[1]) * 0.5};
+      const Pair v = magnitude(b);
+      ml = followStep(ml, v, a, r);
+      o |= v > threshold;
+      out[0][k] = static_cast<T>(b[0]);
+      out[1][k] = static_cast<T>(b[1]);
+    }
+    for (int c = 0; c < 2; ++c) {
+      channelLevels[c] = cl[c];
+      masterLevels[c] = ml[c];
     }
   }
-  for (int c = 0; c < C; ++c) {
-    channelLevels[c] = cl[c];
-    masterLevels[c] = ml[c];
-  }
-  over = o;
+  over = (o[0] | o[1]) != 0;
 }
 
 template <typename T>
@@ -380,11 +473,7 @@ void BlockFrame::processPiece(Buffers& buffers, const BlockControls& controls, T
   const int channels = controls.channels;
   double* const* work = buffers.workChannels.data();
 
-  for (int c = 0; c < channels; ++c) {
-    const T* in = inputs[controls.map[c]] + offset;
-    double* w = work[c];
-    for (int k = 0; k < n; ++k) w[k] = static_cast<double>(in[k]);
-  }
+  for (int c = 0; c < channels; ++c) convertIn(inputs[controls.map[c]] + offset, work[c], n);
 
   std::array<double, kMaxChannels> channelLevels;
   std::array<double, kMaxChannels> masterLevels;
@@ -400,7 +489,13 @@ void BlockFrame::processPiece(Buffers& buffers, const BlockControls& controls, T
     if (!(controls.pairMask & (1 << p))) continue;
     double* l = work[2 * p];
     double* r = work[2 * p + 1];
-    for (int k = 0; k < n; ++k) {
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+      const Pair x = loadPair(l + k), y = loadPair(r + k);
+      storePair(l + k, x + y);
+      storePair(r + k, x - y);
+    }
+    for (; k < n; ++k) {
       const double m = l[k] + r[k];
       const double s = l[k] - r[k];
       l[k] = m;
@@ -434,8 +529,19 @@ void BlockFrame::processPiece(Buffers& buffers, const BlockControls& controls, T
   const bool bypassed = host_.isBypassed();
   const bool bankRuns = !bypassed || host_.handedOverLatency() > 0;
   if (bankRuns) host_.processBank(buffers.workChannels.data(), n, channels);
+  const bool fused = !controls.pre && controls.sumMask == 0 && channels <= 2;
+  // The one pass after the bank applies gains that hold; ramping ones are applied first (x · 1 is x).
+  double gains[2] = {1.0, 1.0};
   if (!bypassed) {
-    applyGains(work, channels, n);
+    bool steady = fused;
+    for (int c = 0; c < channels && steady; ++c) {
+      gains[c] = targetGains_[c].load(std::memory_order_relaxed);
+      steady = smoothedGains_[c].load(std::memory_order_relaxed) == gains[c];
+    }
+    if (!steady) {
+      gains[0] = gains[1] = 1.0;
+      applyGains(work, channels, n);
+    }
   } else if (bankRuns) {
     const int latency = std::clamp(host_.playedLatency(), 0, kMaxBypassDelay);
     const int from = (start - latency + kBypassLineLength) % kBypassLineLength;
@@ -448,20 +554,23 @@ void BlockFrame::processPiece(Buffers& buffers, const BlockControls& controls, T
     }
   }
 
-  if (!controls.pre && controls.sumMask == 0 && channels <= 2) {
+  if (fused) {
     double* rings[2] = {buffers.postRing(0), channels > 1 ? buffers.postRing(1) : nullptr};
     T* out[2] = {outputs[controls.map[0]] + offset,
                  channels > 1 ? outputs[controls.map[1]] + offset : nullptr};
     bool over = false;
     if (channels == 1) {
-      finishAfterBank<T, 1, false>(work, rings, position, out, n, channelLevels.data(), masterLevels.data(),
-                                   controls.attack, controls.release, controls.clipThreshold, over);
+      finishAfterBank<T, 1, false>(work, gains, rings, position, out, n, channelLevels.data(),
+                                   masterLevels.data(), controls.attack, controls.release,
+                                   controls.clipThreshold, over);
     } else if (controls.pairMask & 1) {
-      finishAfterBank<T, 2, true>(work, rings, position, out, n, channelLevels.data(), masterLevels.data(),
-                                  controls.attack, controls.release, controls.clipThreshold, over);
+      finishAfterBank<T, 2, true>(work, gains, rings, position, out, n, channelLevels.data(),
+                                  masterLevels.data(), controls.attack, controls.release,
+                                  controls.clipThreshold, over);
     } else {
-      finishAfterBank<T, 2, false>(work, rings, position, out, n, channelLevels.data(), masterLevels.data(),
-                                   controls.attack, controls.release, controls.clipThreshold, over);
+      finishAfterBank<T, 2, false>(work, gains, rings, position, out, n, channelLevels.data(),
+                                   masterLevels.data(), controls.attack, controls.release,
+                                   controls.clipThreshold, over);
     }
     buffers.ringPosition.store((position + static_cast<std::uint32_t>(n)) & kRingMask,
                                std::memory_order_release);
@@ -494,7 +603,13 @@ void BlockFrame::processPiece(Buffers& buffers, const BlockControls& controls, T
       if (!(controls.pairMask & (1 << p))) continue;
       double* m = work[2 * p];
       double* s = work[2 * p + 1];
-      for (int k = 0; k < n; ++k) {
+      int k = 0;
+      for (; k + 2 <= n; k += 2) {
+        const Pair x = loadPair(m + k), y = loadPair(s + k);
+        storePair(m + k, (x + y) * splat(0.5));
+        storePair(s + k, (x - y) * splat(0.5));
+      }
+      for (; k < n; ++k) {
         const double l = (m[k] + s[k]) * 0.5;
         const double r = (m[k] - s[k]) * 0.5;
         m[k] = l;
@@ -509,16 +624,17 @@ void BlockFrame::processPiece(Buffers& buffers, const BlockControls& controls, T
     bool over = false;
     for (int c = 0; c < channels && !over; ++c) {
       const double* w = work[c];
-      for (int k = 0; k < n; ++k) over |= std::fabs(w[k]) > controls.clipThreshold;
+      const Pair threshold = splat(controls.clipThreshold);
+      PairMask o = {0, 0};
+      int k = 0;
+      for (; k + 2 <= n; k += 2) o |= magnitude(loadPair(w + k)) > threshold;
+      over = (o[0] | o[1]) != 0;
+      for (; k < n; ++k) over |= std::fabs(w[k]) > controls.clipThreshold;
     }
     if (over) clip_.store(true, std::memory_order_relaxed);
   }
 
-  for (int c = 0; c < channels; ++c) {
-    T* out = outputs[controls.map[c]] + offset;
-    const double* w = work[c];
-    for (int k = 0; k < n; ++k) out[k] = static_cast<T>(w[k]);
-  }
+  for (int c = 0; c < channels; ++c) convertOut(work[c], outputs[controls.map[c]] + offset, n);
 
   storeMeterLevels(channelLevels.data(), masterLevels.data());
 }
@@ -543,7 +659,9 @@ void BlockFrame::applyGains(double* const* work, int channels, int n) {
       if (std::fabs(target - smoothed) < kGainSnap) smoothed = target;
       smoothedGains_[c].store(smoothed, std::memory_order_relaxed);
     } else {
-      for (int k = 0; k < n; ++k) w[k] *= target;
+      int k = 0;
+      for (; k + 2 <= n; k += 2) storePair(w + k, loadPair(w + k) * splat(target));
+      for (; k < n; ++k) w[k] *= target;
     }
   }
 }

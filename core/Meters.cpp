@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/DoublePair.h"
+
 const MeterBallistics kMeterBallisticsTable[kMeterBallisticTypes] = {
     {"Digital", 0.0, 0.0, 0.1, 0.3},
     {"PPM", 0.2, 0.005, 0.1, 1.5},
@@ -32,42 +34,52 @@ MeterCoefficients meterCoefficients(std::int32_t type, double sampleRate) {
 
 namespace {
 
-// Up to four channels side by side: each level is a chain of dependent steps, so the channels' chains
-// run in parallel rather than one after another.
-template <int G>
-void followGroup(double* levels, const double* const* channels, int frames, double attack, double release) {
-  double level[G];
-  const double* x[G];
-  for (int j = 0; j < G; ++j) {
-    level[j] = levels[j];
-    x[j] = channels[j];
-  }
+using Pair = DoublePair;
+
+// P pairs of channels side by side, up to eight channels: each level is a chain of dependent steps, so
+// the channels' chains run in parallel rather than one after another, two to a vector. Whether a level
+// rises is read from |x| > level rather than from the distance, so the choice does not wait for the
+// subtraction; the two agree for every input (a distance flushed to zero moves the level by zero either
+// way). An odd last channel fills its pair's second lane with itself and drops that lane's result.
+template <int P>
+void followPairs(double* levels, const double* const* channels, int count, int frames, double attack,
+                 double release) {
+  Pair level[P];
+  const double* x[2 * P];
+  for (int j = 0; j < 2 * P; ++j) x[j] = channels[j < count ? j : count - 1];
+  for (int p = 0; p < P; ++p) level[p] = Pair{levels[2 * p], 2 * p + 1 < count ? levels[2 * p + 1] : 0.0};
+  const Pair a = {attack, attack}, r = {release, release};
   for (int k = 0; k < frames; ++k) {
-    for (int j = 0; j < G; ++j) {
-      const double d = std::fabs(x[j][k]) - level[j];
-      level[j] += (d > 0.0 ? attack : release) * d;
+    // Unrolled, so the levels stay in registers rather than passing through memory every step.
+#pragma GCC unroll 4
+    for (int p = 0; p < P; ++p) {
+      const Pair v = magnitude(Pair{x[2 * p][k], x[2 * p + 1][k]});
+      const Pair d = v - level[p];
+      const Pair step = v > level[p] ? a : r;
+      level[p] = level[p] + step * d;
     }
   }
-  for (int j = 0; j < G; ++j) levels[j] = level[j];
+  for (int j = 0; j < count; ++j) levels[j] = level[j / 2][j % 2];
 }
 
 }  // namespace
 
 void followMeters(double* levels, const double* const* channels, int channelCount, int frames, double attack,
                   double release) {
-  for (int c = 0; c < channelCount; c += 4) {
-    switch (std::min(4, channelCount - c)) {
+  for (int c = 0; c < channelCount; c += 8) {
+    const int count = std::min(8, channelCount - c);
+    switch ((count + 1) / 2) {
       case 1:
-        followGroup<1>(levels + c, channels + c, frames, attack, release);
+        followPairs<1>(levels + c, channels + c, count, frames, attack, release);
         break;
       case 2:
-        followGroup<2>(levels + c, channels + c, frames, attack, release);
+        followPairs<2>(levels + c, channels + c, count, frames, attack, release);
         break;
       case 3:
-        followGroup<3>(levels + c, channels + c, frames, attack, release);
+        followPairs<3>(levels + c, channels + c, count, frames, attack, release);
         break;
       default:
-        followGroup<4>(levels + c, channels + c, frames, attack, release);
+        followPairs<4>(levels + c, channels + c, count, frames, attack, release);
         break;
     }
   }

@@ -5,9 +5,9 @@
 // instruction advances the same section on every channel. The kernel also runs several sections at
 // once in a wavefront (section g works on sample t − g), which turns the recursion's latency chain into
 // independent work. One or two channels fill too few lanes of a wide vector, so there the sections
-// themselves share a vector, one lane group each. Every lane still computes exactly what a single direct-form
-// I cascade computes, in the same order of operations, so the vector paths equal the one-lane path to the
-// bit.
+// themselves share a vector, one lane group each, each section two samples behind the one before it.
+// Every lane still computes exactly what a single direct-form I cascade computes, in the same order of
+// operations, so the vector paths equal the one-lane path to the bit.
 
 #include <cstdint>
 

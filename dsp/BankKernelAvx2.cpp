@@ -1,4 +1,5 @@
-// The bank's cascade kernel for AVX2: one and two channels as waves of sections across the lanes, widths 4
+// The bank's cascade kernel for AVX2: one and two channels as waves of sections across the lanes (up to two
+// registers a wave: the set has sixteen, and each register of a wave keeps four histories), widths 4
 // and 8 lane per channel (width 8 in two registers). Only this file is built for
 // that target, and the dispatcher in BankKernel.cpp calls it only on CPUs that have it. Contraction into
 // fused multiply-adds stays off so every lane equals the portable build to the bit.
@@ -24,10 +25,10 @@ void runCascade(const KernelStage* stages, int count, double* buffer, int frames
                 bool ramp) {
   switch (width) {
     case 1:
-      runWaves<4, 1, 8>(stages, count, buffer, frames, lane0, ramp);
+      runWaves<4, 1, 2>(stages, count, buffer, frames, lane0, ramp);
       break;
     case 2:
-      runWaves<4, 2, 8>(stages, count, buffer, frames, lane0, ramp);
+      runWaves<4, 2, 2>(stages, count, buffer, frames, lane0, ramp);
       break;
     case 4:
       runStages<4, 2, 1>(stages, count, buffer, frames, lane0, ramp);

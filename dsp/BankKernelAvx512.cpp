@@ -1,5 +1,6 @@
 // The bank's cascade kernel for AVX-512F: one and two channels as waves of sections across the lanes (eight
-// sections of one channel, or four of two, a register), widths 4 and 8 lane per channel. Only this
+// sections of one channel, or four of two, a register; up to four registers a wave, so the histories stay
+// in registers), widths 4 and 8 lane per channel. Only this
 // file is built for that target, and the dispatcher in BankKernel.cpp calls it only on CPUs that have it.
 // Contraction into fused multiply-adds stays off so every lane equals the portable build to the bit.
 #include <cstdint>
@@ -27,7 +28,7 @@ void runCascade(const KernelStage* stages, int count, double* buffer, int frames
       runWaves<8, 1, 4>(stages, count, buffer, frames, lane0, ramp);
       break;
     case 2:
-      runWaves<8, 2, 8>(stages, count, buffer, frames, lane0, ramp);
+      runWaves<8, 2, 4>(stages, count, buffer, frames, lane0, ramp);
       break;
     case 4:
       runStages<4, 4, 4>(stages, count, buffer, frames, lane0, ramp);

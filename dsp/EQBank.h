@@ -201,7 +201,7 @@ class EQBank {
   void adoptPending();
   void adoptSet(const AudioSet& set);
   void resetAudioSide();
-  void prepareBlock(int frames);
+  void prepareBlock(int lanes);
   void finishBlock(int frames);
   void processLanes(double** pieces, int frames, int width, int lane0);
   static std::unique_ptr<EQ> makeBankFilter();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dsp/DoublePair.h"
 #include "dsp/EQBank.h"
 #include "dsp/Ramp.h"
 
@@ -165,7 +166,7 @@ void EQBank::process(double** channelBuffers, int frames, int channelCount) {
         }
         if (included == 0) break;
         includedLanes_ = included;
-        prepareBlock(chunk);
+        prepareBlock(std::min((n + width - 1) / width * width, kBankLanes));
         if (anyBandRuns_) {
           for (int lane0 = 0; lane0 < n; lane0 += width) {
             if ((included >> lane0) & ((1u << width) - 1u)) processLanes(pieces, chunk, width, lane0);
@@ -212,20 +213,22 @@ void EQBank::runConvolution(double** channelBuffers, int frames, int channelCoun
 }
 
 // Per band and lane: whether the lane runs the band this block, which sections, in which branch, and
-// where its ramp stands. A band that runs on no lane costs only this look.
-void EQBank::prepareBlock(int /*frames*/) {
+// where its ramp stands. A band that runs on no lane costs only this look. Only the lanes the kernels
+// read (the channels rounded up to the lane width) are written.
+void EQBank::prepareBlock(int lanes) {
   anyBandRuns_ = false;
   for (int b = 0; b < kBankBandCount; ++b) {
     BandLanes& band = lanes_[b];
+    bool active[kBankLanes] = {};
     bool runs = false;
     for (int l = 0; l < audioChannels_; ++l) {
-      const bool active = ((includedLanes_ >> l) & 1u) && !(band.flat[l] && band.rampCounter[l] <= 0);
-      runs |= active;
+      active[l] = ((includedLanes_ >> l) & 1u) && !(band.flat[l] && band.rampCounter[l] <= 0);
+      runs |= active[l];
     }
     bandRuns_[b] = runs;
     if (!runs) continue;
     anyBandRuns_ = true;
-    for (int l = 0; l < kBankLanes; ++l) {
+    for (int l = 0; l < lanes; ++l) {
       if (l >= audioChannels_) {
         // Lanes past the last channel carry silence through pass-through sections; they run whatever
         // keeps the vector whole.
@@ -233,14 +236,14 @@ void EQBank::prepareBlock(int /*frames*/) {
         for (int s = 0; s < kBankSections; ++s) band.serialMask[s][l] = band.parallelMask[s][l] = -1;
         continue;
       }
-      const bool active = ((includedLanes_ >> l) & 1u) && !(band.flat[l] && band.rampCounter[l] <= 0);
-      band.rampAt[l] = active && band.rampCounter[l] >= 0 ? static_cast<double>(band.rampCounter[l]) : -1.0;
+      band.rampAt[l] =
+          active[l] && band.rampCounter[l] >= 0 ? static_cast<double>(band.rampCounter[l]) : -1.0;
       for (int s = 0; s < kBankSections; ++s) {
-        const bool runsSection = active && s < band.processed[l];
+        const bool runsSection = active[l] && s < band.processed[l];
         band.serialMask[s][l] = runsSection && !band.parallel[l] ? -1 : 0;
         band.parallelMask[s][l] = runsSection && band.parallel[l] ? -1 : 0;
       }
-      if (active) {
+      if (active[l]) {
         for (int s = 0; s < band.processed[l]; ++s) {
           for (auto& h : band.section[s].hist) h[l] = flushed(h[l]);
         }
@@ -288,6 +291,36 @@ void appendStages(std::vector<KernelStage>& out, BandLanes& band,
   }
 }
 
+using Pair = DoublePair;
+
+// work[2t] = a[t], work[2t + 1] = b[t].
+void interleavePair(double* work, const double* a, const double* b, int frames) {
+  int t = 0;
+  for (; t + 2 <= frames; t += 2) {
+    const Pair x = loadPair(a + t), y = loadPair(b + t);
+    storePair(work + 2 * t, __builtin_shufflevector(x, y, 0, 2));
+    storePair(work + 2 * t + 2, __builtin_shufflevector(x, y, 1, 3));
+  }
+  for (; t < frames; ++t) {
+    work[2 * t] = a[t];
+    work[2 * t + 1] = b[t];
+  }
+}
+
+// The inverse; a buffer given twice ends with the second lane, as when the lanes are written one by one.
+void deinterleavePair(double* a, double* b, const double* work, int frames) {
+  int t = 0;
+  for (; t + 2 <= frames; t += 2) {
+    const Pair lo = loadPair(work + 2 * t), hi = loadPair(work + 2 * t + 2);
+    storePair(a + t, __builtin_shufflevector(lo, hi, 0, 2));
+    storePair(b + t, __builtin_shufflevector(lo, hi, 1, 3));
+  }
+  for (; t < frames; ++t) {
+    a[t] = work[2 * t];
+    b[t] = work[2 * t + 1];
+  }
+}
+
 bool anyLane(const int64_t* mask, int width, int lane0, int channels) {
   for (int l = lane0; l < std::min(lane0 + width, channels); ++l) {
     if (mask[l] != 0) return true;
@@ -298,14 +331,22 @@ bool anyLane(const int64_t* mask, int width, int lane0, int channels) {
 }  // namespace
 
 void EQBank::processLanes(double** pieces, int frames, int width, int lane0) {
-  double* work = work_.get();
-  // Interleave the lanes; a lane without a buffer (or past the last channel) carries silence.
-  for (int l = 0; l < width; ++l) {
-    const double* in = pieces[lane0 + l];
-    if (lane0 + l < audioChannels_ && in != nullptr) {
-      for (int t = 0; t < frames; ++t) work[t * width + l] = in[t];
-    } else {
-      for (int t = 0; t < frames; ++t) work[t * width + l] = 0.0;
+  // One channel runs in its own buffer; two with buffers interleave two samples at a time.
+  const bool direct = width == 1 && lane0 < audioChannels_ && pieces[lane0] != nullptr;
+  const bool pair =
+      width == 2 && lane0 + 1 < audioChannels_ && pieces[lane0] != nullptr && pieces[lane0 + 1] != nullptr;
+  double* work = direct ? pieces[lane0] : work_.get();
+  if (pair) {
+    interleavePair(work, pieces[lane0], pieces[lane0 + 1], frames);
+  } else if (!direct) {
+    // Interleave the lanes; a lane without a buffer (or past the last channel) carries silence.
+    for (int l = 0; l < width; ++l) {
+      const double* in = pieces[lane0 + l];
+      if (lane0 + l < audioChannels_ && in != nullptr) {
+        for (int t = 0; t < frames; ++t) work[t * width + l] = in[t];
+      } else {
+        for (int t = 0; t < frames; ++t) work[t * width + l] = 0.0;
+      }
     }
   }
 
@@ -355,6 +396,11 @@ void EQBank::processLanes(double** pieces, int frames, int width, int lane0) {
   }
   runCascade(serialStages_.data(), static_cast<int>(serialStages_.size()), work, frames, width, lane0, true);
 
+  if (direct) return;
+  if (pair) {
+    deinterleavePair(pieces[lane0], pieces[lane0 + 1], work, frames);
+    return;
+  }
   for (int l = 0; l < width; ++l) {
     double* out = pieces[lane0 + l];
     if (lane0 + l >= audioChannels_ || out == nullptr) continue;

@@ -394,9 +394,20 @@ TEST(BlockFrameMeters, MetersRingsClipAndOutputsFollowTheStepsInOrder) {
     std::int32_t pairs;
     bool useDouble;
     double clipThreshold;
+    std::vector<int> blocks = {700};
   };
-  const Case cases[] = {{1, 0, false, 0.55}, {2, 0, false, 0.55}, {2, 1, false, 0.55}, {2, 1, true, 5.0},
-                        {2, 1, true, 0.55},  {3, 1, true, 0.55},  {4, 3, false, 0.55}};
+  // Odd pieces as well: the passes take two samples a step and finish a piece one by one.
+  const Case cases[] = {{1, 0, false, 0.55},
+                        {2, 0, false, 0.55},
+                        {2, 1, false, 0.55},
+                        {2, 1, true, 5.0},
+                        {2, 1, true, 0.55},
+                        {3, 1, true, 0.55},
+                        {4, 3, false, 0.55},
+                        {1, 0, true, 0.55, {333, 1, 366}},
+                        {2, 1, false, 0.55, {333, 1, 366}},
+                        {2, 0, true, 0.55, {5, 695}},
+                        {5, 3, true, 0.55, {333, 367}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.channels << " channels, pairs " << c.pairs
                                     << (c.useDouble ? " double" : " float"));
@@ -410,8 +421,8 @@ TEST(BlockFrameMeters, MetersRingsClipAndOutputsFollowTheStepsInOrder) {
     rig.setGains(gains);
     constexpr int kLength = 700;
     const Signal in = noise(c.channels, kLength, 5);
-    const Signal out = c.useDouble ? processStream<double>(rig.frame, in, {kLength})
-                                   : processStream<float>(rig.frame, in, {kLength});
+    const Signal out = c.useDouble ? processStream<double>(rig.frame, in, c.blocks)
+                                   : processStream<float>(rig.frame, in, c.blocks);
     // The steps by hand: encode, gains, then decode.
     Signal after(in.size()), decoded;
     for (int ch = 0; ch < c.channels; ++ch) {
