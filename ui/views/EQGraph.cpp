@@ -176,6 +176,9 @@ bool EQGraph::attached(CView* parent) {
 
 bool EQGraph::removed(CView* parent) {
   endWheelEdit();
+  // A handle drag cut short closes its gestures and gives the cursor back.
+  if (dragging) endBandDrag(CPoint(0, 0), 0);
+  setCursorVisible(true, false);
   for (CView* embedded : {static_cast<CView*>(groupMenu), static_cast<CView*>(subtypeMenu),
                           static_cast<CView*>(typeMenu), static_cast<CView*>(valueBox)})
     if (embedded != nullptr) embedded->removed(parent);

@@ -94,7 +94,7 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   bool isTypeOf(const char* type) const override;
   VSTGUI::CView* newCopy() const override { return new EQGraph(*this); }
 
-  // The embedded type menu's choice (band editing comes with the mouse editing).
+  // The embedded type menu's choice: Type, then Subtype of the band the menu was opened for.
   void valueChanged(VSTGUI::CControl* control) override;
   // Stored, and passed on to the value box.
   void setHideMouse(bool state) override;
@@ -186,8 +186,9 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   VSTGUI::CControl* getMouseOwner() const { return mouseOwner; }
   const char* getReadoutLine(int32_t line) const;
 
-  // Follows the mouse from the editor's idle (frame coordinates): a button-less move away from where the
-  // wheel last turned ends an open wheel edit. Answers 1.
+  // Follows the mouse from the editor's idle (frame coordinates): the hovered band and its panel, the
+  // panel's fade and one-second grace period; a button-less move away from where the wheel last turned
+  // ends an open wheel edit. Answers 1.
   int32_t trackHover(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);
 
   // Reading back, for the editor and the tests.
@@ -350,6 +351,10 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   // The gestures beginBandDrag opened (H, then V when it differs), so endBandDrag closes only those.
   std::array<int32_t, 2> openDragGestures{-1, -1};
   int32_t openDragGestureCount = 0;
+  // The point and buttons of the last press or move the graph was given: a move that repeats them (window
+  // systems send such moves around clicks) is no movement.
+  VSTGUI::CPoint lastEventPoint{0, 0};
+  VSTGUI::CButtonState lastEventButtons = 0;
   // One step of a zoom-bar drag and of a handle drag at a point; a new band at a point of the plot.
   VSTGUI::CMouseEventResult zoomBarMove(const VSTGUI::CPoint& where);
   VSTGUI::CMouseEventResult handleDragMove(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);
@@ -359,6 +364,8 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   // Bypass toggles of the bands `which` marks (3 - State, from the States read before the first write).
   void toggleBypass(const std::array<bool, kBandCount>& which);
   bool embeddedControlHasMouse() const;
+  // A band that is not off and is shown has a handle (x, y in the parent's coordinates, like the size).
+  bool shownHandle(int32_t band, double& x, double& y);
 
   // The band panel's and readouts' own working state (EQGraphPanel.cpp).
   uint32_t panelControls = 0;  // the panel band's BandControlFlags at its last layout

@@ -104,6 +104,14 @@ void EQGraph::toggleBypass(const std::array<bool, kBandCount>& which) {
 
 // Finding handles and hover
 
+bool EQGraph::shownHandle(int32_t band, double& x, double& y) {
+  if (effect == nullptr || bandValue(band, kBandState) == 0.0f || !isBandShown(band)) return false;
+  getHandlePosition(band, x, y);
+  x += size.left;
+  y += size.top;
+  return true;
+}
+
 int32_t EQGraph::findHandleAt(const CPoint& where, bool keepSelection, double maxDistanceSquared) {
   refreshMaximumFrequency();
   // A readout follows the mouse.
@@ -113,12 +121,9 @@ int32_t EQGraph::findHandleAt(const CPoint& where, bool keepSelection, double ma
   int32_t found = -1;
   double best = maxDistanceSquared;
   double foundX = 0.0;
-  for (int32_t b = 0; b < kBandCount && effect != nullptr; ++b) {
-    if (bandValue(b, kBandState) == 0.0f || !isBandShown(b)) continue;
+  for (int32_t b = 0; b < kBandCount; ++b) {
     double hx = 0.0, hy = 0.0;
-    getHandlePosition(b, hx, hy);
-    hx += size.left;
-    hy += size.top;
+    if (!shownHandle(b, hx, hy)) continue;
     const double dx = hx - where.h, dy = hy - where.v;
     const double d2 = dx * dx + dy * dy;
     // Strictly smaller: the lowest band wins among equals; a distance that is not a number never wins.
@@ -200,6 +205,8 @@ int32_t EQGraph::trackHover(const CPoint& where, const CButtonState& buttons) {
 CMouseEventResult EQGraph::onMouseDown(CPoint& where, const CButtonState& buttons) {
   // A press ends an open wheel edit.
   endWheelEdit();
+  lastEventPoint = where;
+  lastEventButtons = buttons;
   // 1, 2
   if (dragging) return kMouseEventHandled;
   alternateDrag = holds(buttons, alternateMask);
@@ -267,6 +274,8 @@ CMouseEventResult EQGraph::onMouseDown(CPoint& where, const CButtonState& button
     marqueeStart = where;
     marqueeEnd = where;
     dragging = true;
+    // The marquee's first step is this press itself, not a repeat of it.
+    lastEventButtons = 0;
     return onMouseMoved(where, buttons);
   }
 
@@ -313,25 +322,25 @@ CMouseEventResult EQGraph::onMouseMoved(CPoint& where, const CButtonState& butto
   }
   // 2
   if (mouseOwner != nullptr) return mouseOwner->onMouseMoved(where, buttons);
+  const bool repeated = where == lastEventPoint && buttons == lastEventButtons;
+  lastEventPoint = where;
+  lastEventButtons = buttons;
+  if (repeated && (buttons & kAnyButton) != 0) return kMouseEventHandled;
   // 3
   movedSinceMouseDown = true;
   CPoint inFrame = where;
   localToFrame(inFrame);
   lastMousePosition = inFrame;
   // 4
-  if ((buttons & (kLButton | kRButton)) == 0)
-    return trackHover(inFrame, buttons) != 0 ? kMouseEventHandled : kMouseEventNotHandled;
+  if ((buttons & (kLButton | kRButton)) == 0) return CMouseEventResult(trackHover(inFrame, buttons));
   // 5: the marquee selects the shown bands whose handles it holds (with Shift it only adds).
   if (marquee) {
     marqueeEnd = where;
     const double x0 = std::min(marqueeStart.h, marqueeEnd.h), x1 = std::max(marqueeStart.h, marqueeEnd.h);
     const double y0 = std::min(marqueeStart.v, marqueeEnd.v), y1 = std::max(marqueeStart.v, marqueeEnd.v);
-    for (int32_t b = 0; b < kBandCount && effect != nullptr; ++b) {
-      if (bandValue(b, kBandState) == 0.0f || !isBandShown(b)) continue;
+    for (int32_t b = 0; b < kBandCount; ++b) {
       double hx = 0.0, hy = 0.0;
-      getHandlePosition(b, hx, hy);
-      hx += size.left;
-      hy += size.top;
+      if (!shownHandle(b, hx, hy)) continue;
       const bool inside = x0 <= hx && hx <= x1 && y0 <= hy && hy <= y1;
       if ((buttons & kShift) != 0) {
         if (inside && !isBandSelected(b)) selectBand(b, true);
