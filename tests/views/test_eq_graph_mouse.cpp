@@ -599,7 +599,7 @@ TEST_F(GraphMouse, AGraphTakenOutOfTheTreeMidDragClosesItsGesturesAndShowsTheCur
   kit->move(at.h + 10, at.v + 10, kLButton);
   EXPECT_FALSE(kit->services().cursorVisible());
   graph->remember();
-  kit->frame().removeView(graph, false);
+  kit->frame().removeView(graph);
   EXPECT_TRUE(kit->gesturesBalanced());
   EXPECT_TRUE(kit->services().cursorVisible());
   graph->forget();
