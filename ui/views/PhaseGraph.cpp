@@ -578,7 +578,8 @@ void PhaseGraph::drawCurves(CDIB* layer) {
     layer->drawThickHorizontalLine(0.0f, float(width), float(h) * 0.5f, 2.0f, 255, 255, 255, 1.0f);
     std::fill(phaseAtColumn.begin(), phaseAtColumn.end(), 0.0);
   } else {
-    // 4, 5
+    // 4, 5. Every segment spans at most one column, so it takes the curves' column path (the same
+    // rectangle and covered areas as CDIB::drawThickLine, integrated column by column).
     const ZoomRange zoom{zoomLow, zoomHigh};
     double previousTotalRow = 0.0;
     for (int32_t x = 0; x < width; ++x) {
@@ -597,8 +598,8 @@ void PhaseGraph::drawCurves(CDIB* layer) {
         }
         const double turns = wrappedTurns(response);
         if (x > 0)
-          layer->drawThickLine(float(x - 0.5), float(rowOfTurns(band.previous, h)), float(x + 0.5),
-                               float(rowOfTurns(turns, h)), 1.0f, band.red, band.green, band.blue, 0.5f);
+          drawColumnSegment(*layer, float(x - 0.5), float(rowOfTurns(band.previous, h)), float(x + 0.5),
+                            float(rowOfTurns(turns, h)), 1.0f, band.red, band.green, band.blue, 0.5f);
         band.previous = turns;
         if (band.parallel)
           parallel += response - 1.0;
@@ -609,8 +610,8 @@ void PhaseGraph::drawCurves(CDIB* layer) {
       phaseAtColumn[std::size_t(x)] = total;
       const double row = rowOfTurns(total, h);
       if (x > 0)
-        layer->drawThickLine(float(x - 1), float(previousTotalRow), float(x), float(row), 2.0f, 255, 255, 255,
-                             1.0f);
+        drawColumnSegment(*layer, float(x - 1), float(previousTotalRow), float(x), float(row), 2.0f, 255, 255,
+                          255, 1.0f);
       previousTotalRow = row;
     }
   }
