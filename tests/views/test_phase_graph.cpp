@@ -603,3 +603,32 @@ TEST(PhaseGraphSizes, TinyViewsDrawAndTakeTheMouseWithoutHarm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhaseGraphTest, TheReadoutFollowsTheHoverAndARemovedGraphEndsItsDrag) {
+  graph->setPhaseEditable(false);
+  graph->setZoom({100, 10000});
+  redraw();
+  EXPECT_STREQ(graph->getCursorReadout(), "");  // no position seen yet
+  graph->trackHover(CPoint(rect.left + 300, rect.top + 20), 0);
+  redraw();
+  EXPECT_STREQ(graph->getCursorReadout(), "Cursor: 1000.0Hz");
+  EXPECT_STREQ(graph->getGraphReadout(), "Graph: 0.00 deg");
+  graph->trackHover(CPoint(rect.right + 5, rect.top + 20), 0);  // outside: the last column stays
+  redraw();
+  EXPECT_STREQ(graph->getCursorReadout(), "Cursor: 1000.0Hz");
+
+  graph->setPhaseEditable(true);
+  setBand(0, {.hz = 1000, .phase = 10});
+  redraw();
+  const CPoint h = handleAt(0);
+  kit->down(h.h, h.v);
+  kit->move(h.h, h.v + 30, kLButton);
+  ASSERT_TRUE(graph->isDragging());
+  EXPECT_FALSE(kit->gesturesBalanced());
+  kit->frame().removeView(graph);
+  EXPECT_TRUE(kit->gesturesBalanced());
+}
+
+}  // namespace
