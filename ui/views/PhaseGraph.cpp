@@ -294,9 +294,8 @@ int32_t PhaseGraph::findHandleAt(const CPoint& where, bool keep, double maxDista
   return found;
 }
 
-int32_t PhaseGraph::trackHover(const CPoint& frameWhere, const CButtonState& buttons) {
+int32_t PhaseGraph::trackHover(const CPoint& frameWhere, const CButtonState&) {
   ++hoverCalls;
-  (void)buttons;
   if (dragging) return kMouseEventHandled;
   CPoint where = frameWhere;
   frameToLocal(where);
