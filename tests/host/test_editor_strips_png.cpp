@@ -84,7 +84,9 @@ TEST(EditorStripsPng, StripsEvery66PixelsAndAProportionalThumbInBothModes) {
       EXPECT_TRUE(picture.lit(x0 + 1, mid)) << "strip body at " << x0;
       EXPECT_TRUE(picture.lit(x0 + 63, mid)) << "strip body at " << x0;
       EXPECT_EQ(picture.at(x0 + 65, mid), 0u) << "the gap after the strip at " << x0;
-      if (x0 > left + 66) EXPECT_EQ(picture.at(x0 - 1, mid), 0u) << "the gap before the strip at " << x0;
+      if (x0 > left + 66) {
+        EXPECT_EQ(picture.at(x0 - 1, mid), 0u) << "the gap before the strip at " << x0;
+      }
     }
     EXPECT_GE(seen, 5);
 
