@@ -203,3 +203,57 @@ void BM_AnalyserPass(benchmark::State& state) {
 BENCHMARK(BM_AnalyserPass)->ArgName("type")->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// ---- The phase graph
+
+// The phase graph's recomposition at 1300 x 450 with 32 bands on (mixed types, Phase amounts from -90 to
+// +90 %) in the impulse-response mode with "Free" phase: an ordinary frame, editable (handles, scaled
+// phases) and not (each band's full analog phase).
+#include "ui/views/PhaseGraph.h"
+
+namespace {
+
+struct PhaseBench {
+  explicit PhaseBench(bool editable) {
+    plug.setSampleRate(48000.0f);
+    plug.resume();
+    const auto set = [&](int32_t index, double units) {
+      plug.setParameter(index, plug.PlugBase::valueToNormalised(index, float(units)));
+    };
+    set(kMode, 1);
+    set(kIRPhase, 4);
+    for (int32_t b = 0; b < 32; ++b) {
+      set(bandParam(b, kBandState), 2);
+      set(bandParam(b, kBandType), 1 + b % 6);
+      set(bandParam(b, kBandGain), 0.5 * std::sin(0.7 * b));
+      set(bandParam(b, kBandFrequency), 25.0 * std::pow(1.24, b));
+      set(bandParam(b, kBandQ), 0.5 + 0.1 * b);
+      set(bandParam(b, kBandPhase), 90.0 * std::cos(0.9 * b));
+    }
+    plug.updateDsp(true);
+    graph = new PhaseGraph(CRect(0, 0, 1300, 450), kGUIPhaseGraph, nullptr, &plug, font, nullptr);
+    graph->setPhaseEditable(editable);
+    graph->draw(&context);
+  }
+  ~PhaseBench() {
+    graph->forget();
+    font->forget();
+  }
+  Plug plug{nullptr};
+  CDIB* font = new CDIB(101);
+  PhaseGraph* graph = nullptr;
+  CBitmap surface{1300, 450};
+  CDrawContext context{&surface};
+};
+
+void BM_PhaseGraphFrame(benchmark::State& state) {
+  PhaseBench g(state.range(0) != 0);
+  for (auto _ : state) {
+    g.graph->invalid();
+    g.graph->draw(&g.context);
+    benchmark::DoNotOptimize(g.surface.getBits());
+  }
+}
+BENCHMARK(BM_PhaseGraphFrame)->ArgName("editable")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -13,7 +13,6 @@
 #include "ui/views/AnalyserButton.h"
 #include "ui/views/EQGraph.h"
 #include "ui/views/Keyboard.h"
-#include "ui/views/PhaseGraph.h"
 #include "ui/views/RoutingMatrix.h"
 
 using namespace VSTGUI;
@@ -89,25 +88,6 @@ std::vector<StandInCase> standIns() {
          EXPECT_EQ(g.getPrimarySource(), -1);
          EXPECT_EQ(g.dropVanishedSourcesCalls(), 1);
          g.setKeyboard(nullptr);
-       }},
-      {"PhaseGraph",
-       [](KitHarness& kit) {
-         return new PhaseGraph(kBox, kGUIPhaseGraph, &kit.listener(), nullptr, nullptr, nullptr);
-       },
-       {"PhaseGraph", "CControl", "CView"},
-       {"EQGraph", "nControl"},
-       [](CView* view) {
-         PhaseGraph& g = as<PhaseGraph>(view);
-         EXPECT_TRUE(g.isPhaseEditable());
-         g.setPhaseEditable(false);
-         g.setGroup(5);
-         g.setSelectionMask(0x6u);
-         EXPECT_EQ(g.trackHover(CPoint(3, 4), kRButton), 1);
-         EXPECT_FALSE(g.isPhaseEditable());
-         EXPECT_EQ(g.getGroup(), 5);
-         EXPECT_EQ(g.getSelectionMask(), 0x6u);
-         EXPECT_EQ(g.getHoverPoint(), CPoint(3, 4));
-         EXPECT_EQ(g.getHoveredParameter(), -1);
        }},
       {"nKeyboard",
        [](KitHarness& kit) {

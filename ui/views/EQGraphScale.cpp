@@ -94,3 +94,33 @@ float autoRangeOf(float fixedRange, float scale, const RangeBand* bands, int32_t
   }
   return r;
 }
+
+int32_t zoomBarGrabOf(double x, double xl, double xh) {
+  if (std::fabs(x - xl) < 16.0) return kZoomBarGrabLow;
+  if (std::fabs(x - xh) < 16.0) return kZoomBarGrabHigh;
+  if (xl < x && x < xh) return kZoomBarGrabBar;
+  return kZoomBarGrabNone;
+}
+
+ZoomRange zoomBarDragTo(int32_t grab, const ZoomRange& zoom, double e, double maximum) {
+  ZoomRange next = zoom;
+  if (!std::isfinite(e)) return next;
+  switch (grab) {
+    case kZoomBarGrabLow:
+      next.low = std::min(e, zoom.high * 0.5);
+      break;
+    case kZoomBarGrabHigh:
+      next.high = std::max(e, 2.0 * zoom.low);
+      break;
+    case kZoomBarGrabBar: {
+      const double h = std::sqrt(zoom.high / zoom.low);
+      if (e * h > maximum) e = maximum / h;
+      if (e < kGraphLowestFrequency * h) e = kGraphLowestFrequency * h;
+      next = {e / h, e * h};
+      break;
+    }
+    default:
+      break;
+  }
+  return next;
+}

@@ -60,3 +60,16 @@ struct RangeBand {
 // The half range that holds the fixed range and every shown band's gain at the scale's magnitude: notches
 // count for nothing, nor do pass bands.
 float autoRangeOf(float fixedRange, float scale, const RangeBand* bands, int32_t count);
+
+// Zoom-bar drags. What a press in the bar grabs, from its x in the view and the bar positions xl, xh of
+// zoom low and zoom high: 1 the low end (within 16 px of xl), 2 the high end (within 16 px of xh), 3 the
+// bar between them, 0 nothing.
+inline constexpr int32_t kZoomBarGrabNone = 0;
+inline constexpr int32_t kZoomBarGrabLow = 1;
+inline constexpr int32_t kZoomBarGrabHigh = 2;
+inline constexpr int32_t kZoomBarGrabBar = 3;
+int32_t zoomBarGrabOf(double x, double xl, double xh);
+// A drag of that grab to the frequency e under the pointer on the bar's scale: the low end to e (at most
+// high / 2), the high end to e (at least 2 x low), or the whole bar centred on e at the same ratio, the
+// centre kept so the range stays inside 10 Hz..maximum. The caller applies the zoom limits after.
+ZoomRange zoomBarDragTo(int32_t grab, const ZoomRange& zoom, double e, double maximum);
