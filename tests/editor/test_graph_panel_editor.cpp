@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/Parameters.h"
@@ -202,6 +203,20 @@ TEST_F(PanelInEditor, WithTooltipsNoneThereIsNoPanelToClickButTheHandleIsStillGr
   int32_t tag = -7;
   ed->getTagAt(r.left + int32_t(x), r.top + int32_t(y) + 35, tag);
   EXPECT_EQ(tag, -1);
+}
+
+TEST_F(PanelInEditor, TheReadoutFollowsAHoveringPointer) {
+  look("Readout", 2);
+  band(kTypePeak, 1000, 0.25);
+  const CRect r = graph->getFrameRect();
+  std::vector<std::string> cursor;
+  for (const CCoord x : {r.left + 100, r.left + 300}) {
+    harness.kit().move(x, r.bottom - 40, 0);
+    harness.pump(40);
+    cursor.emplace_back(graph->getReadoutLine(0));
+    EXPECT_NE(cursor.back().find("Cursor"), std::string::npos) << cursor.back();
+  }
+  EXPECT_NE(cursor[0], cursor[1]) << "the cursor line names the column under the pointer";
 }
 
 TEST_F(PanelInEditor, ThePanelFadesOnceThePointerLeavesItAndGoes) {

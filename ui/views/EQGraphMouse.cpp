@@ -152,6 +152,9 @@ int32_t EQGraph::trackHover(const CPoint& where, const CButtonState& buttons) {
   hoverPoint = where;
   hoverButtons = buttons;
   ++hoverCalls;
+  // The kit hands button-less moves only to the view that took the press, so the readout learns where the
+  // pointer hovers from here.
+  lastMousePosition = where;
   if (dragging) return 1;
 
   const int64_t now = wallClockNow();
