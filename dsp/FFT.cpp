@@ -34,6 +34,9 @@ namespace {
 // audio thread: the limit is one relaxed load).
 bool useAvx2() { return isaLimit(IsaUser::kFft) >= CpuIsa::kAvx2; }
 #endif
+#ifdef HALVORSTINE_FFT_AVX512
+bool useAvx512() { return isaLimit(IsaUser::kFft) >= CpuIsa::kAvx512; }
+#endif
 
 bool validLength(int n, int nw) {
   return n >= 4 && n <= kFftMaxLength && (n & (n - 1)) == 0 && n <= 4 * static_cast<long long>(nw);
@@ -169,6 +172,10 @@ void fftForward(int n, double* a, int* ip, int nw, double* w) {
     fft2Point(a);
   } else if (n == 8) {
     fft4Point(a, 1.0);
+#ifdef HALVORSTINE_FFT_AVX512
+  } else if (useAvx512()) {
+    fft_avx512::transformForward(n, a, ip, nw, w);
+#endif
 #ifdef HALVORSTINE_FFT_AVX2
   } else if (useAvx2()) {
     fft_avx2::transformForward(n, a, ip, nw, w);
@@ -184,6 +191,10 @@ void fftBackward(int n, double* a, int* ip, int nw, double* w) {
     fft2Point(a);
   } else if (n == 8) {
     fft4Point(a, -1.0);
+#ifdef HALVORSTINE_FFT_AVX512
+  } else if (useAvx512()) {
+    fft_avx512::transformBackward(n, a, ip, nw, w);
+#endif
 #ifdef HALVORSTINE_FFT_AVX2
   } else if (useAvx2()) {
     fft_avx2::transformBackward(n, a, ip, nw, w);
@@ -198,6 +209,10 @@ void fftForwardAdd(int n, double* a, int* ip, int nw, double* w, double* out) {
   if (n < 64) {
     fftForward(n, a, ip, nw, w);
     for (int i = 0; i < n; ++i) out[i] += a[i];
+#ifdef HALVORSTINE_FFT_AVX512
+  } else if (useAvx512()) {
+    fft_avx512::transformForwardAdd(n, a, ip, nw, w, out);
+#endif
 #ifdef HALVORSTINE_FFT_AVX2
   } else if (useAvx2()) {
     fft_avx2::transformForwardAdd(n, a, ip, nw, w, out);
@@ -219,6 +234,10 @@ void fftBackwardPaddedMultiply(int n, const double* first, double* a, int* ip, i
       a[k] = (re * h[k] - im * h[k + 1]) * scale;
       a[k + 1] = (im * h[k] + re * h[k + 1]) * scale;
     }
+#ifdef HALVORSTINE_FFT_AVX512
+  } else if (useAvx512()) {
+    fft_avx512::transformBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
+#endif
 #ifdef HALVORSTINE_FFT_AVX2
   } else if (useAvx2()) {
     fft_avx2::transformBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);

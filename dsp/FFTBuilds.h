@@ -22,4 +22,15 @@ void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* 
 void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
                                      const double* w, const double* h, double scale);
 }  // namespace fft_avx2
+
+#define HALVORSTINE_FFT_AVX512 1
+namespace fft_avx512 {
+// AVX-512F: the AVX2 build's operations lane by lane, on vectors of four complex values where the
+// stages allow it.
+void transformForward(int n, double* a, const int* ip, int nw, const double* w);
+void transformBackward(int n, double* a, const int* ip, int nw, const double* w);
+void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out);
+void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
+                                     const double* w, const double* h, double scale);
+}  // namespace fft_avx512
 #endif
