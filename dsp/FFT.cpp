@@ -25,6 +25,10 @@ void transformBackwardPaddedMultiply(int n, const double* first, double* a, cons
                                      const double* w, const double* h, double scale) {
   runBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
 }
+void transformConvolvePadded(int n, const double* first, double* a, double* spare, const int* ip, int nw,
+                             const double* w, const double* h, double scale, double* out) {
+  runConvolvePadded(n, first, a, spare, ip, nw, w, h, scale, out);
+}
 }  // namespace fft_portable
 
 namespace {
@@ -244,6 +248,25 @@ void fftBackwardPaddedMultiply(int n, const double* first, double* a, int* ip, i
 #endif
   } else {
     fft_portable::transformBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
+  }
+}
+
+void fftConvolvePadded(int n, const double* first, double* a, double* spare, int* ip, int nw, double* w,
+                       const double* h, double scale, double* out) {
+  if (!a || !spare || !first || !h || !out || !validLength(n, nw)) return;
+  if (n < 64) {
+    fftBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
+    fftForwardAdd(n, a, ip, nw, w, out);
+#ifdef HALVORSTINE_FFT_AVX512
+  } else if (useAvx512()) {
+    fft_avx512::transformConvolvePadded(n, first, a, spare, ip, nw, w, h, scale, out);
+#endif
+#ifdef HALVORSTINE_FFT_AVX2
+  } else if (useAvx2()) {
+    fft_avx2::transformConvolvePadded(n, first, a, spare, ip, nw, w, h, scale, out);
+#endif
+  } else {
+    fft_portable::transformConvolvePadded(n, first, a, spare, ip, nw, w, h, scale, out);
   }
 }
 

@@ -31,6 +31,10 @@ void transformBackwardPaddedMultiply(int n, const double* first, double* a, cons
                                      const double* w, const double* h, double scale) {
   runBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
 }
+void transformConvolvePadded(int n, const double* first, double* a, double* spare, const int* ip, int nw,
+                             const double* w, const double* h, double scale, double* out) {
+  runConvolvePadded(n, first, a, spare, ip, nw, w, h, scale, out);
+}
 }  // namespace fft_avx2
 
 #pragma GCC pop_options

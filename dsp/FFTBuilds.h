@@ -6,10 +6,12 @@ namespace fft_portable {
 // SSE2, every x86-64 CPU (and plain vector code elsewhere).
 void transformForward(int n, double* a, const int* ip, int nw, const double* w);
 void transformBackward(int n, double* a, const int* ip, int nw, const double* w);
-// n >= 64 only, as fftForwardAdd and fftBackwardPaddedMultiply.
+// n >= 64 only, as fftForwardAdd, fftBackwardPaddedMultiply and fftConvolvePadded.
 void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out);
 void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
                                      const double* w, const double* h, double scale);
+void transformConvolvePadded(int n, const double* first, double* a, double* spare, const int* ip, int nw,
+                             const double* w, const double* h, double scale, double* out);
 }  // namespace fft_portable
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -21,6 +23,8 @@ void transformBackward(int n, double* a, const int* ip, int nw, const double* w)
 void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out);
 void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
                                      const double* w, const double* h, double scale);
+void transformConvolvePadded(int n, const double* first, double* a, double* spare, const int* ip, int nw,
+                             const double* w, const double* h, double scale, double* out);
 }  // namespace fft_avx2
 
 #define HALVORSTINE_FFT_AVX512 1
@@ -32,5 +36,7 @@ void transformBackward(int n, double* a, const int* ip, int nw, const double* w)
 void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out);
 void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
                                      const double* w, const double* h, double scale);
+void transformConvolvePadded(int n, const double* first, double* a, double* spare, const int* ip, int nw,
+                             const double* w, const double* h, double scale, double* out);
 }  // namespace fft_avx512
 #endif
