@@ -86,8 +86,9 @@ class MeterSectionEditorTest : public ::testing::Test {
   // Every registered control lies in the frame's tree (none is a released one).
   void expectRegistryInTheTree() {
     for (int32_t i = 0; i < ed().getControlCount(); ++i)
-      if (CControl* c = ed().getControl(i); c != nullptr && dynamic_cast<iControlWrapper*>(c) == nullptr)
+      if (CControl* c = ed().getControl(i); c != nullptr && dynamic_cast<iControlWrapper*>(c) == nullptr) {
         EXPECT_TRUE(harness.frame().isChild(c, true)) << "registered control " << i << " tag " << c->getTag();
+      }
   }
   int32_t registered(int32_t tag) {
     int32_t n = 0;

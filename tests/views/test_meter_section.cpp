@@ -242,8 +242,9 @@ TEST_F(MeterSectionTest, EachGroupsControlsFollowTheTables) {
       // The value texts' display modes: number and unit in the large master group only.
       for (CViewContainer* group : {master, channels})
         for (int32_t i = 0; i < group->getNbViews(); ++i)
-          if (auto* text = dynamic_cast<CEQText*>(group->getView(i)))
+          if (auto* text = dynamic_cast<CEQText*>(group->getView(i))) {
             EXPECT_EQ(text->getDisplayMode(), group == master && !small ? kDisplayNumberUnit : kDisplayText);
+          }
       kit().frame().removeView(section);
     }
   }
@@ -352,7 +353,9 @@ TEST_F(MeterSectionTest, TheControlsReachTheirParametersThroughTheEditor) {
     editor->heard.clear();
     kit().click(gx + c.where.h, gy + c.where.v);
     EXPECT_EQ(editor->heard, std::vector<int32_t>{c.tag});
-    if (c.tag < kGUIChannel12Link) EXPECT_EQ(effect.getParameter(c.tag), 1.0f);
+    if (c.tag < kGUIChannel12Link) {
+      EXPECT_EQ(effect.getParameter(c.tag), 1.0f);
+    }
   }
   // The pre/post switch of the master group tells the editor.
   CViewContainer* master = groupWithTag(*section, 800);
