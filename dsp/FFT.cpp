@@ -12,23 +12,9 @@ namespace {
 #include "dsp/FFTKernels.inc"
 }  // namespace
 
-void transformForward(int n, double* a, const int* ip, int nw, const double* w) {
-  runForward(n, a, ip, nw, w);
-}
-void transformBackward(int n, double* a, const int* ip, int nw, const double* w) {
-  runBackward(n, a, ip, nw, w);
-}
-void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out) {
-  runForwardAdd(n, a, ip, nw, w, out);
-}
-void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
-                                     const double* w, const double* h, double scale) {
-  runBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
-}
-void transformConvolvePadded(int n, const double* first, double* a, double* spare, const int* ip, int nw,
-                             const double* w, const double* h, double scale, double* out) {
-  runConvolvePadded(n, first, a, spare, ip, nw, w, h, scale, out);
-}
+#define FFT_ENTRY_BODY 1
+#include "dsp/FFTEntryPoints.inc"
+#undef FFT_ENTRY_BODY
 }  // namespace fft_portable
 
 namespace {
