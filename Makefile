@@ -7,10 +7,10 @@ BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?=
 
 # Debian packages the build, the tests and the benchmarks need (python3-png: the tests decode the editor's
-# PNG with it).
+# PNG with it; xdotool: the first-run wizard test clicks through a real window with it).
 PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev \
 	libstb-dev libsndfile1-dev libx11-dev libxtst-dev libfftw3-dev libexpat1-dev libkissfft-dev libzita-convolver-dev \
-	xvfb xauth fonts-league-spartan fonts-liberation2 imagemagick sox python3-png
+	xvfb xauth fonts-league-spartan fonts-liberation2 imagemagick sox python3-png xdotool
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

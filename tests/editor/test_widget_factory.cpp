@@ -16,6 +16,7 @@
 #include "ui/editor/Preferences.h"
 #include "ui/editor/UIPreferences.h"
 #include "ui/editor/SetupWindow.h"
+#include "ui/editor/SetupWizard.h"
 #include "ui/framework/Buttons.h"
 #include "ui/framework/CEQKnob.h"
 #include "ui/framework/CEQSlider.h"
@@ -136,6 +137,7 @@ TEST_F(WidgetFactory, EachNameInAnyCaseBuildsItsClass) {
       {"setupwindow", classOf<SetupWindow>()},
       {"PREFERENCES", classOf<Preferences>()},
       {"uipreferences", classOf<UIPreferences>()},
+      {"SETUPWIZARD", classOf<SetupWizard>()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -143,8 +145,6 @@ TEST_F(WidgetFactory, EachNameInAnyCaseBuildsItsClass) {
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(typeid(*view) == row.made) << typeid(*view).name();
   }
-  // The wizard answers null until its class exists.
-  EXPECT_EQ(make("SetupWizard", {}), nullptr);
   EXPECT_EQ(viewFactoryNames().size(), 45u);
 }
 

@@ -1,8 +1,10 @@
 #include "TestSupport.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -89,6 +91,25 @@ ProgramOutcome runProgram(const std::string& program, const std::vector<std::str
   std::filesystem::remove(out, ec);
   std::filesystem::remove(err, ec);
   return r;
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(unsigned long bytes) {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+  savedCurrent_ = limit.rlim_cur;
+  savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+  signalSet_ = savedHandler_ != SIG_ERR;
+  limit.rlim_cur = bytes;
+  active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+  struct rlimit limit {};
+  if (active_ && getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+    limit.rlim_cur = savedCurrent_;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (signalSet_) std::signal(SIGXFSZ, savedHandler_);
 }
 
 }  // namespace testsupport

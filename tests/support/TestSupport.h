@@ -54,4 +54,21 @@ ProgramOutcome runProgram(const std::string& program, const std::vector<std::str
 // The whole file as bytes (empty when it cannot be read).
 std::string readFile(const std::filesystem::path& path);
 
+// For the scope, writes that would make a file longer than `bytes` fail (as on a full disk, for root
+// too: RLIMIT_FSIZE with SIGXFSZ ignored); both are restored afterwards.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(unsigned long bytes);
+  ~ScopedFileSizeLimit();
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  unsigned long savedCurrent_ = 0;
+  void (*savedHandler_)(int) = nullptr;
+  bool signalSet_ = false;
+  bool active_ = false;
+};
+
 }  // namespace testsupport

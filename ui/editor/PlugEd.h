@@ -43,6 +43,7 @@ class SGroupMenu;
 class nVU;
 class bandStrips;
 class UIPreferences;
+class SetupWizard;
 namespace VSTGUI {
 class CTextEdit;
 }
@@ -58,6 +59,10 @@ int32_t slideStep(int32_t position, int32_t target, int32_t step);
 float firstMasterMeterLevel(float m0, float m1, uint32_t layoutFlags);
 // The refresh tick of a millisecond clock reading at `refreshRate` ticks per second.
 int32_t refreshTick(int32_t refreshRate, uint32_t nowMs);
+// A parameter change the editor makes of its own accord, as one closed edit gesture: no control's
+// gesture covers it, and the one the effect would open for an automated change would stay open in the
+// host and fold every later change of the parameter into one undo step.
+void automateOnce(Plug& effect, int32_t index, float normalised);
 
 class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
  public:
@@ -90,8 +95,12 @@ class PlugEd : public VGEditor, public PlugEditorHooks, public EditorViewHooks {
   virtual bool presetAction(VSTGUI::CControl* control, int32_t tag, float value);
   // kGUIAbout: the setup window opened on its last page (PlugEdSetup.cpp).
   virtual void openAboutPage();
-  // kGUIWizardCompleted from the setup wizard: its answers applied (PlugEdWizard.cpp).
+  // kGUIWizardCompleted from the setup wizard: its answers applied (PlugEdWizard.cpp). Any other
+  // control sending the tag changes nothing.
   virtual void wizardCompleted(VSTGUI::CControl* control);
+  // The wizard's answers made the editor's preferences and the effect's processing, the UI size fitted
+  // to the desktop, and the result written as the default bank (PlugEdPresets.cpp).
+  virtual void applyWizardAnswers(const SetupWizard& wizard);
   // The normalised value a control of the parameter resets to.
   float getParameterDefault(int32_t index) override;
   // The parameter the host is told for a mouse-down: the control's tag, or the band parameter under the

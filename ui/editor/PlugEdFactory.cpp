@@ -15,6 +15,7 @@
 #include "ui/editor/Preferences.h"
 #include "ui/editor/UIPreferences.h"
 #include "ui/editor/SetupWindow.h"
+#include "ui/editor/SetupWizard.h"
 #include "ui/framework/Buttons.h"
 #include "ui/framework/CDIB.h"
 #include "ui/framework/CEQKnob.h"
@@ -45,6 +46,11 @@ namespace {
 constexpr int32_t kFontStrip = 101;
 constexpr int32_t kKnobStrip = 700;
 constexpr const char* kPageFont = "FUTURAB";
+// The wizard's title bar (logo and fill), picture and previews.
+constexpr int32_t kWizardBar = 900;
+constexpr int32_t kWizardLogo = 901;
+constexpr int32_t kWizardPicture = 902;
+constexpr int32_t kWizardPreviews = 903;
 // The keyboard marks every band.
 constexpr int32_t kBandsShown = 32;
 
@@ -292,8 +298,12 @@ const Row kRows[] = {
        return new SpecialArrows(in.rect, in.listener, in.tag, in.number("heightOfOneImage"),
                                 in.bitmap("background"));
      }},
-    // The setup wizard: its class comes with the wizard.
-    {"SetupWizard", [](const Inputs&) -> CView* { return nullptr; }},
+    {"SetupWizard",
+     [](const Inputs& in) -> CView* {
+       return new SetupWizard(in.rect, in.listener, in.tag, getBitmap(kWizardLogo), getBitmap(kWizardBar),
+                              getFont(kPageFont), getBitmap(kWizardPicture), kGUIWizardCompleted,
+                              getBitmap(kWizardPreviews));
+     }},
 };
 
 }  // namespace

@@ -27,16 +27,6 @@ bool entryOf(float value, int32_t& entry) {
   return true;
 }
 
-// A parameter change made by the editor itself for a control whose tag is a GUI tag: the control's own
-// gesture is on that GUI tag, so the parameter's gesture is opened and closed here. Left to the effect,
-// the gesture it opens for an automated change would stay open in the host and fold every later change
-// of the parameter into one undo step.
-void automateOnce(Plug& effect, int32_t index, float normalised) {
-  effect.beginEdit(index);
-  effect.setParameterAutomated(index, normalised);
-  effect.endEdit(index);
-}
-
 // Whether a slot's stored values have a band that is not off.
 bool hasBandOn(Plug& effect, const ProgramRecord& slot) {
   for (int32_t b = 0; b < kMaxBands; ++b) {
@@ -50,6 +40,14 @@ bool hasBandOn(Plug& effect, const ProgramRecord& slot) {
 int32_t groupOfEntry(int32_t entry) { return entry - 2 < 0 ? -1 : entry - 2; }
 
 }  // namespace
+
+// A control whose tag is a GUI tag has its own gesture on that tag, so the parameter's is opened and
+// closed here.
+void automateOnce(Plug& effect, int32_t index, float normalised) {
+  effect.beginEdit(index);
+  effect.setParameterAutomated(index, normalised);
+  effect.endEdit(index);
+}
 
 bool PlugEd::guiTagAction(CControl* control, int32_t tag, float value) {
   // A momentary button reports its press (1) and its release (0); the toggles act on the press alone.

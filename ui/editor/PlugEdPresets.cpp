@@ -1,4 +1,5 @@
-// The preset box: folder scan, preset menu, browsing, preset and bank files.
+// The preset box: folder scan, preset menu, browsing, preset and bank files; and the default bank the
+// setup wizard's answers make.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/win/Files.h"
 #include "ui/editor/PlugEd.h"
 #include "ui/editor/Presets.h"
+#include "ui/editor/SetupWizard.h"
 #include "ui/framework/Menus.h"
 
 using namespace VSTGUI;
@@ -233,4 +235,38 @@ bool PlugEd::presetAction(CControl* control, int32_t tag, float value) {
     default:
       return false;
   }
+}
+
+void PlugEd::applyWizardAnswers(const SetupWizard& wizard) {
+  WizardAnswers answers{};
+  for (int page = 0; page < kWizardAnswerCount; ++page)
+    answers[static_cast<std::size_t>(page)] = wizard.answer(page);
+
+  // 1-6: preferences (only where the tree has them), parameters each as its own closed gesture.
+  const WizardSettings settings = wizardSettings(answers);
+  for (const WizardPreference& p : settings.preferences) setUIPref(p.section, p.name, p.value);
+  for (const WizardParameter& p : settings.parameters)
+    automateOnce(plug_, p.index, p.inUnits ? plug_.valueToNormalised(p.index, p.value) : p.value);
+  applyUIPrefs();
+
+  // 7: the editor the wizard hid measured at each size, from the answer down until it fits the desktop.
+  const std::int32_t requested = answers[kWizardUISizeAnswer];
+  if (wizardAnswerValid(kWizardUISizeAnswer, requested)) {
+    std::int32_t desktopWidth = 0, desktopHeight = 0;
+    getDesktopSize(desktopWidth, desktopHeight);
+    requestedUISize = fittingUISize(requested, desktopWidth, desktopHeight, [this](std::int32_t size) {
+      requestedUISize = size;
+      computeEditorSize();
+      return CPoint(rect.right, rect.bottom);
+    });
+    computeEditorSize();
+    setUIPref("Layout", "UI Size", requestedUISize);
+    applyUIPrefs();
+  }
+
+  // 8: the new default bank replaces the old one whole, or the old one stays.
+  const std::string path = plug_.getDefaultBankPath();
+  std::vector<char> chunk;
+  if (!path.empty() && plug_.buildChunk(false, chunk) && !chunk.empty())
+    writeFileAtomically(path, chunk.data(), chunk.size());
 }

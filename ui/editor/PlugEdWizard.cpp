@@ -1,7 +1,10 @@
-// The setup wizard's answers applied to the preferences, the parameters and the default bank.
+// The setup wizard's finish: its answers are taken only from the wizard itself.
 #include "platform/gui/CControl.h"
 #include "ui/editor/PlugEd.h"
+#include "ui/editor/SetupWizard.h"
 
 using namespace VSTGUI;
 
-void PlugEd::wizardCompleted(CControl*) {}
+void PlugEd::wizardCompleted(CControl* control) {
+  if (const auto* wizard = dynamic_cast<const SetupWizard*>(control)) applyWizardAnswers(*wizard);
+}

@@ -14,6 +14,7 @@
 #include "core/TagEnumeration.h"
 #include "platform/gui/COptionMenu.h"
 #include "platform/win/Files.h"
+#include "ui/editor/SetupWizard.h"
 #include "ui/framework/Menus.h"
 
 using namespace VSTGUI;
@@ -284,4 +285,70 @@ void refreshProgramNames(COptionMenu* menu, PlugBase& effect, const PresetMenuMa
     menu->addEntry(name, i, flags);
     if (current) menu->setCurrent(i);
   }
+}
+
+// ---- The setup wizard's answers ------------------------------------------------------------------------
+
+bool WizardPreference::operator==(const WizardPreference& o) const {
+  return std::strcmp(section, o.section) == 0 && std::strcmp(name, o.name) == 0 && value == o.value;
+}
+
+bool WizardParameter::operator==(const WizardParameter& o) const {
+  return index == o.index && value == o.value && inUnits == o.inUnits;
+}
+
+bool wizardAnswerValid(int page, std::int32_t answer) {
+  const SetupWizard::Page* text = SetupWizard::pageText(page);
+  return text != nullptr && answer >= 0 && answer < text->answerCount;
+}
+
+WizardSettings wizardSettings(const WizardAnswers& answers) {
+  WizardSettings out;
+  auto pref = [&out](const char* section, const char* name, std::int32_t value) {
+    out.preferences.push_back({section, name, value});
+  };
+  auto param = [&out](std::int32_t index, float value, bool inUnits = false) {
+    out.parameters.push_back({index, value, inUnits});
+  };
+  // Interface: 0 Graph, 1 Textboxes, 2 Graph and Textboxes, 3 Textboxes and Knobs, 4 all three.
+  if (const std::int32_t a = answers[0]; wizardAnswerValid(0, a)) {
+    pref("Layout", "Graph", a == 0 || a == 2 || a == 4 ? 1 : 0);
+    pref("Layout", "BandStrips", a >= 3 ? 2 : a >= 1 ? 1 : 0);
+  }
+  // Usage: the two mixing choices run recursive filters, the two mastering ones impulse responses.
+  if (const std::int32_t a = answers[1]; wizardAnswerValid(1, a)) {
+    param(kMode, a >= 2 ? 1.0f : 0.0f);
+    if (a == 1) param(kDPlusLen, 0.5f);
+    if (a == 2) param(kIRLength, 3.0f, true);
+    if (a == 3) param(kIRLength, 6.0f, true);
+  }
+  // Channel layout: 0 Stereo, 1 with Mid/Side, 2 with independent Left/Right, 3 surround with groups.
+  if (const std::int32_t a = answers[2]; wizardAnswerValid(2, a)) {
+    pref("BandStrips", "Groups", a != 0 ? 1 : 0);
+    param(kMsState, a <= 1 ? 1.0f : 0.0f);
+  }
+  // Vintage models: 0 none, 1 pick models, 2 extensive control.
+  if (const std::int32_t a = answers[4]; wizardAnswerValid(4, a)) {
+    pref("BandStrips", "Subtype", a != 0 ? 1 : 0);
+    pref("Graph", "Tooltip for Subtype", a != 0 ? 1 : 0);
+    pref("BandStrips", "Subtype menu", a == 2 ? 1 : 0);
+    pref("Graph", "Tooltip type menu", a == 2 ? 1 : 0);
+  }
+  // Metering: 0 none, 1 some, 2 extensive.
+  if (const std::int32_t a = answers[5]; wizardAnswerValid(5, a)) {
+    pref("Layout", "Master Meters", a != 0 ? 2 : 0);
+    pref("Layout", "Channel Meters", a == 2 ? 1 : 0);
+  }
+  return out;
+}
+
+std::int32_t fittingUISize(std::int32_t requested, std::int32_t desktopWidth, std::int32_t desktopHeight,
+                           const std::function<VSTGUI::CPoint(std::int32_t)>& editorSize) {
+  std::int32_t size = requested;
+  while (size > 0) {
+    const VSTGUI::CPoint editor = editorSize(size);
+    if (editor.h <= desktopWidth && editor.v <= desktopHeight) break;
+    --size;
+  }
+  return size < 0 ? 0 : size;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The preset box's model: where the preset and bank files live, how a folder of them becomes the preset
 // tree (and, when asked, the submenus of the preset menu), the order entries are listed in, and the map
-// from the top-level entries of the preset menu to what each stands for.
+// from the top-level entries of the preset menu to what each stands for; and what the setup wizard's
+// answers make of the default preferences and parameters that the default bank is written with.
 //
 // The preset tree is an object whose members are the scanned entries in menu order, keyed by display
 // name: a folder is an object of its own entries, a preset file its parsed tree, a bank an object of its
@@ -10,11 +11,14 @@
 //
 // Threads: no shared state. The scan and the pure functions run on the caller's thread (the editor's
 // user-interface thread; the benchmark's); kit menus made by the scan belong to that thread.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/JSONValue.h"
+#include "platform/gui/GuiTypes.h"
 
 class CJSONMenu;
 class PlugBase;
@@ -92,3 +96,42 @@ class PresetMenuMap {
 // The texts of the menu's program entries become the programs' current names; a program named "-"
 // leaves its entry's text alone, and so does every entry whose text already matches.
 void refreshProgramNames(VSTGUI::COptionMenu* menu, PlugBase& effect, const PresetMenuMap& map);
+
+// ---- The setup wizard's answers as settings --------------------------------------------------------
+
+// The wizard's six answers: interface, usage, channel layout, UI size, vintage models, metering.
+inline constexpr int kWizardAnswerCount = 6;
+inline constexpr int kWizardUISizeAnswer = 3;
+using WizardAnswers = std::array<std::int32_t, kWizardAnswerCount>;
+
+// A UI preference the answers set (section, name, choice index).
+struct WizardPreference {
+  const char* section;
+  const char* name;
+  std::int32_t value;
+  bool operator==(const WizardPreference& o) const;
+};
+// A parameter the answers set: its normalised value, or its value in units for the effect's own
+// conversion when `inUnits`.
+struct WizardParameter {
+  std::int32_t index;
+  float value;
+  bool inUnits;
+  bool operator==(const WizardParameter& o) const;
+};
+struct WizardSettings {
+  std::vector<WizardPreference> preferences;
+  std::vector<WizardParameter> parameters;
+};
+
+// Whether an answer is one of its page's choices (an unanswered page's −1 is not).
+bool wizardAnswerValid(int page, std::int32_t answer);
+// What the answers of the interface, usage, channel layout, vintage models and metering pages set, in the
+// order they are applied; an answer outside its page's choices sets nothing. The UI size is fitted to the
+// desktop separately (fittingUISize).
+WizardSettings wizardSettings(const WizardAnswers& answers);
+
+// The UI size from `requested` down, one step at a time, while the editor of that size (`editorSize`:
+// width h, height v) is wider or taller than the desktop; never below 0.
+std::int32_t fittingUISize(std::int32_t requested, std::int32_t desktopWidth, std::int32_t desktopHeight,
+                           const std::function<VSTGUI::CPoint(std::int32_t)>& editorSize);
