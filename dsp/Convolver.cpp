@@ -10,9 +10,9 @@
 #define HALVORSTINE_CONVOLVER_X86 1
 #endif
 
+#include "dsp/ComplexMacKernel.h"
 #include "dsp/CpuFeatures.h"
 #include "dsp/FFT.h"
-#include "dsp/ComplexMacKernel.h"
 
 namespace {
 
@@ -313,6 +313,8 @@ void Convolver::init(int size, int stagger) {
     // W^k = exp(-2 pi i k / size), k = 0 ... size / 4, for the mono blocks' real transforms.
     const int roots = size_ / 4 + 1;
     realRoots_ = allocateDoubles(2 * static_cast<std::size_t>(roots));
+    // The second work area of the fused stereo blocks: their longest transform.
+    transformSpare_ = allocateDoubles(static_cast<std::size_t>(std::min(2 * size_, kLongestFused)));
     const double step = -2.0 * std::acos(-1.0) / size_;
     for (int k = 0; k < roots; ++k) {
       realRoots_[2 * k] = std::cos(step * k);
@@ -329,6 +331,7 @@ void Convolver::release() {
   kernelBufferA_.reset();
   kernelBufferB_.reset();
   realRoots_.reset();
+  transformSpare_.reset();
   uniformSpectra_.reset();
   uniformStereo_.reset();
   olderSum_.reset();
@@ -555,8 +558,7 @@ void Convolver::completeBlockStereo(int g, int p) {
   if (4 * g <= kLongestFused) {
     // The transforms read the block straight from the ring, multiply by the kernel spectrum on the
     // way out and add the result straight into the output ring.
-    fftBackwardPaddedMultiply(4 * g, block, a, ip, nw, w, kernel, 0.5 / g);
-    fftForwardAdd(4 * g, a, ip, nw, w, out);
+    fftConvolvePadded(4 * g, block, a, transformSpare_.get(), ip, nw, w, kernel, 0.5 / g, out);
     return;
   }
   std::memcpy(a, block, 2 * static_cast<std::size_t>(g) * sizeof(double));

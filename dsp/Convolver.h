@@ -102,6 +102,8 @@ class Convolver {
   // exp(-2 pi i k / size) for k = 0 ... size / 4 (size >= 64 only): a mono block of 2g real samples
   // is transformed as g complex points, and these split and merge the two halves of its spectrum.
   DoubleArray realRoots_;
+  // A second work area for the stereo blocks' fused transforms (their longest, 4g doubles).
+  DoubleArray transformSpare_;
   double* activeKernel_ = nullptr;
   // The buffer behind the pending kernel, handed over by swapping it with the active one.
   HandOver<double*> pendingKernel_{nullptr};

@@ -12,19 +12,9 @@ namespace {
 #include "dsp/FFTKernels.inc"
 }  // namespace
 
-void transformForward(int n, double* a, const int* ip, int nw, const double* w) {
-  runForward(n, a, ip, nw, w);
-}
-void transformBackward(int n, double* a, const int* ip, int nw, const double* w) {
-  runBackward(n, a, ip, nw, w);
-}
-void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out) {
-  runForwardAdd(n, a, ip, nw, w, out);
-}
-void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
-                                     const double* w, const double* h, double scale) {
-  runBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
-}
+#define FFT_ENTRY_BODY 1
+#include "dsp/FFTEntryPoints.inc"
+#undef FFT_ENTRY_BODY
 }  // namespace fft_portable
 
 namespace {
@@ -33,6 +23,9 @@ namespace {
 // The AVX2 build where the CPU has it and the limit allows it (the convolver runs transforms on the
 // audio thread: the limit is one relaxed load).
 bool useAvx2() { return isaLimit(IsaUser::kFft) >= CpuIsa::kAvx2; }
+#endif
+#ifdef HALVORSTINE_FFT_AVX512
+bool useAvx512() { return isaLimit(IsaUser::kFft) >= CpuIsa::kAvx512; }
 #endif
 
 bool validLength(int n, int nw) {
@@ -169,6 +162,10 @@ void fftForward(int n, double* a, int* ip, int nw, double* w) {
     fft2Point(a);
   } else if (n == 8) {
     fft4Point(a, 1.0);
+#ifdef HALVORSTINE_FFT_AVX512
+  } else if (useAvx512()) {
+    fft_avx512::transformForward(n, a, ip, nw, w);
+#endif
 #ifdef HALVORSTINE_FFT_AVX2
   } else if (useAvx2()) {
     fft_avx2::transformForward(n, a, ip, nw, w);
@@ -184,6 +181,10 @@ void fftBackward(int n, double* a, int* ip, int nw, double* w) {
     fft2Point(a);
   } else if (n == 8) {
     fft4Point(a, -1.0);
+#ifdef HALVORSTINE_FFT_AVX512
+  } else if (useAvx512()) {
+    fft_avx512::transformBackward(n, a, ip, nw, w);
+#endif
 #ifdef HALVORSTINE_FFT_AVX2
   } else if (useAvx2()) {
     fft_avx2::transformBackward(n, a, ip, nw, w);
@@ -198,6 +199,10 @@ void fftForwardAdd(int n, double* a, int* ip, int nw, double* w, double* out) {
   if (n < 64) {
     fftForward(n, a, ip, nw, w);
     for (int i = 0; i < n; ++i) out[i] += a[i];
+#ifdef HALVORSTINE_FFT_AVX512
+  } else if (useAvx512()) {
+    fft_avx512::transformForwardAdd(n, a, ip, nw, w, out);
+#endif
 #ifdef HALVORSTINE_FFT_AVX2
   } else if (useAvx2()) {
     fft_avx2::transformForwardAdd(n, a, ip, nw, w, out);
@@ -219,12 +224,35 @@ void fftBackwardPaddedMultiply(int n, const double* first, double* a, int* ip, i
       a[k] = (re * h[k] - im * h[k + 1]) * scale;
       a[k + 1] = (im * h[k] + re * h[k + 1]) * scale;
     }
+#ifdef HALVORSTINE_FFT_AVX512
+  } else if (useAvx512()) {
+    fft_avx512::transformBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
+#endif
 #ifdef HALVORSTINE_FFT_AVX2
   } else if (useAvx2()) {
     fft_avx2::transformBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
 #endif
   } else {
     fft_portable::transformBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
+  }
+}
+
+void fftConvolvePadded(int n, const double* first, double* a, double* spare, int* ip, int nw, double* w,
+                       const double* h, double scale, double* out) {
+  if (!a || !spare || !first || !h || !out || !validLength(n, nw)) return;
+  if (n < 64) {
+    fftBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
+    fftForwardAdd(n, a, ip, nw, w, out);
+#ifdef HALVORSTINE_FFT_AVX512
+  } else if (useAvx512()) {
+    fft_avx512::transformConvolvePadded(n, first, a, spare, ip, nw, w, h, scale, out);
+#endif
+#ifdef HALVORSTINE_FFT_AVX2
+  } else if (useAvx2()) {
+    fft_avx2::transformConvolvePadded(n, first, a, spare, ip, nw, w, h, scale, out);
+#endif
+  } else {
+    fft_portable::transformConvolvePadded(n, first, a, spare, ip, nw, w, h, scale, out);
   }
 }
 

@@ -37,6 +37,12 @@ void fftForwardAdd(int n, double* a, int* ip, int nw, double* w, double* out);
 void fftBackwardPaddedMultiply(int n, const double* first, double* a, int* ip, int nw, double* w,
                                const double* h, double scale);
 
+// Both fused forms in one: out[i] += fftForward of (fftBackwardPaddedMultiply's result)[i], with its
+// bits; a and spare are work areas of n doubles each, apart from first, h and out (a build may run
+// the multiplying permutation and the forward transform's first stage as one pass from a into spare).
+void fftConvolvePadded(int n, const double* first, double* a, double* spare, int* ip, int nw, double* w,
+                       const double* h, double scale, double* out);
+
 // Forward real transform of 8192 samples in place, unscaled: a[2k] = sum x[j] cos(2 pi j k / 8192),
 // a[2k+1] = sum x[j] sin(2 pi j k / 8192) for 1 <= k < 4096, a[0] = DC, a[1] = the value at half the
 // sampling rate. Builds its tables when needed; w must hold 4096 doubles (more if ip[0] > 2048).

@@ -18,19 +18,9 @@ namespace {
 #undef FFT_NATIVE_VEC4
 }  // namespace
 
-void transformForward(int n, double* a, const int* ip, int nw, const double* w) {
-  runForward(n, a, ip, nw, w);
-}
-void transformBackward(int n, double* a, const int* ip, int nw, const double* w) {
-  runBackward(n, a, ip, nw, w);
-}
-void transformForwardAdd(int n, double* a, const int* ip, int nw, const double* w, double* out) {
-  runForwardAdd(n, a, ip, nw, w, out);
-}
-void transformBackwardPaddedMultiply(int n, const double* first, double* a, const int* ip, int nw,
-                                     const double* w, const double* h, double scale) {
-  runBackwardPaddedMultiply(n, first, a, ip, nw, w, h, scale);
-}
+#define FFT_ENTRY_BODY 1
+#include "dsp/FFTEntryPoints.inc"
+#undef FFT_ENTRY_BODY
 }  // namespace fft_avx2
 
 #pragma GCC pop_options

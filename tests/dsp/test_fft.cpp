@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/FFT.h"
 #include "dsp/FFTBuilds.h"
 
@@ -202,6 +203,10 @@ TEST(Fft, EveryKernelBuildMatchesFftw) {
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
     builds.push_back({"avx2", fft_avx2::transformForward, fft_avx2::transformBackward});
 #endif
+#ifdef HALVORSTINE_FFT_AVX512
+  if (cpuIsaAvailable() >= CpuIsa::kAvx512)
+    builds.push_back({"avx512", fft_avx512::transformForward, fft_avx512::transformBackward});
+#endif
   Tables tables(1 << 18);
   for (const Build& build : builds)
     for (int n = 16; n <= (1 << 18); n *= 2) {
@@ -225,12 +230,15 @@ TEST(Fft, FusedFormsMatchThePlainTransforms) {
   using BackwardMultiply =
       void (*)(int, const double*, double*, const int*, int, const double*, const double*, double);
   using Plain = void (*)(int, double*, const int*, int, const double*);
+  using Convolve = void (*)(int, const double*, double*, double*, const int*, int, const double*,
+                            const double*, double, double*);
   struct Build {
     const char* name;
     ForwardAdd forwardAdd;
     BackwardMultiply backwardMultiply;
     Plain forward, backward;
     int shortest;  // the kernel builds take n >= 64; the public entry points every length
+    Convolve convolve;
   };
   const auto publicForwardAdd = [](int n, double* a, const int* ip, int nw, const double* w, double* out) {
     fftForwardAdd(n, a, const_cast<int*>(ip), nw, const_cast<double*>(w), out);
@@ -245,14 +253,26 @@ TEST(Fft, FusedFormsMatchThePlainTransforms) {
   const auto publicBackward = [](int n, double* a, const int* ip, int nw, const double* w) {
     fftBackward(n, a, const_cast<int*>(ip), nw, const_cast<double*>(w));
   };
+  const auto publicConvolve = [](int n, const double* first, double* a, double* spare, const int* ip, int nw,
+                                 const double* w, const double* h, double scale, double* out) {
+    fftConvolvePadded(n, first, a, spare, const_cast<int*>(ip), nw, const_cast<double*>(w), h, scale, out);
+  };
   std::vector<Build> builds = {
-      {"public", publicForwardAdd, publicBackwardMultiply, publicForward, publicBackward, 4},
+      {"public", publicForwardAdd, publicBackwardMultiply, publicForward, publicBackward, 4, publicConvolve},
       {"baseline", fft_portable::transformForwardAdd, fft_portable::transformBackwardPaddedMultiply,
-       fft_portable::transformForward, fft_portable::transformBackward, 64}};
+       fft_portable::transformForward, fft_portable::transformBackward, 64,
+       fft_portable::transformConvolvePadded}};
 #ifdef HALVORSTINE_FFT_AVX2
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
     builds.push_back({"avx2", fft_avx2::transformForwardAdd, fft_avx2::transformBackwardPaddedMultiply,
-                      fft_avx2::transformForward, fft_avx2::transformBackward, 64});
+                      fft_avx2::transformForward, fft_avx2::transformBackward, 64,
+                      fft_avx2::transformConvolvePadded});
+#endif
+#ifdef HALVORSTINE_FFT_AVX512
+  if (cpuIsaAvailable() >= CpuIsa::kAvx512)
+    builds.push_back({"avx512", fft_avx512::transformForwardAdd, fft_avx512::transformBackwardPaddedMultiply,
+                      fft_avx512::transformForward, fft_avx512::transformBackward, 64,
+                      fft_avx512::transformConvolvePadded});
 #endif
   Tables tables(1 << 17);
   for (const Build& build : builds)
@@ -284,6 +304,18 @@ TEST(Fft, FusedFormsMatchThePlainTransforms) {
       a = input;
       build.forwardAdd(n, a.data(), tables.ip.data(), nw, tables.w.data(), out.data());
       EXPECT_EQ(out, expected) << build.name << " " << n;
+
+      // Both in one: the same operations, so the same bits as the two in turn.
+      build.backwardMultiply(n, first.data(), a.data(), tables.ip.data(), nw, tables.w.data(), h.data(),
+                             scale);
+      expected = start;
+      build.forwardAdd(n, a.data(), tables.ip.data(), nw, tables.w.data(), expected.data());
+      out = start;
+      std::vector<double> spare = randomData(n, 5);
+      a = randomData(n, 4);
+      build.convolve(n, first.data(), a.data(), spare.data(), tables.ip.data(), nw, tables.w.data(), h.data(),
+                     scale, out.data());
+      EXPECT_EQ(out, expected) << build.name << " convolve " << n;
     }
   // Refused like the plain forms: nothing is written.
   const int nw = tables.prepare(1024);
@@ -293,9 +325,66 @@ TEST(Fft, FusedFormsMatchThePlainTransforms) {
     fftForwardAdd(n, a.data(), tables.ip.data(), nw, tables.w.data(), out.data());
     fftBackwardPaddedMultiply(n, out.data(), a.data(), tables.ip.data(), nw, tables.w.data(), out.data(),
                               1.0);
+    std::vector<double> spare = randomData(4096, 3);
+    fftConvolvePadded(n, beforeOut.data(), a.data(), spare.data(), tables.ip.data(), nw, tables.w.data(),
+                      beforeOut.data(), 1.0, out.data());
     EXPECT_EQ(a, beforeA) << n;
     EXPECT_EQ(out, beforeOut) << n;
   }
+}
+
+// The AVX-512 build repeats the AVX2 build's operations lane by lane: every form gives its bits, at
+// every length, on values spread over many octaves (so that any other rounding would show).
+TEST(Fft, Avx512BuildGivesTheAvx2BuildsBits) {
+#if defined(HALVORSTINE_FFT_AVX512) && defined(HALVORSTINE_FFT_AVX2)
+  if (cpuIsaAvailable() < CpuIsa::kAvx512) GTEST_SKIP() << "this CPU has no AVX-512";
+  constexpr int kLongest = 1 << 20;
+  Tables tables(kLongest);
+  const auto spread = [](int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> value(-1.0, 1.0), octave(-20.0, 20.0);
+    std::vector<double> v(n);
+    for (double& x : v) x = value(rng) * std::exp2(octave(rng));
+    return v;
+  };
+  const auto same = [](const std::vector<double>& x, const std::vector<double>& y) {
+    return std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0;
+  };
+  for (int n = 16; n <= kLongest; n *= 2) {
+    SCOPED_TRACE(n);
+    const int nw = tables.prepare(n);
+    const int* ip = tables.ip.data();
+    const double* w = tables.w.data();
+    const std::vector<double> input = spread(n, n + 1), h = spread(n, n + 2), first = spread(n / 2, n + 3),
+                              start = spread(n, n + 4);
+    std::vector<double> wide = input, narrow = input;
+    fft_avx512::transformForward(n, wide.data(), ip, nw, w);
+    fft_avx2::transformForward(n, narrow.data(), ip, nw, w);
+    EXPECT_TRUE(same(wide, narrow)) << "forward";
+    wide = narrow = input;
+    fft_avx512::transformBackward(n, wide.data(), ip, nw, w);
+    fft_avx2::transformBackward(n, narrow.data(), ip, nw, w);
+    EXPECT_TRUE(same(wide, narrow)) << "backward";
+    if (n < 64) continue;
+    std::vector<double> wideOut = start, narrowOut = start;
+    wide = narrow = input;
+    fft_avx512::transformForwardAdd(n, wide.data(), ip, nw, w, wideOut.data());
+    fft_avx2::transformForwardAdd(n, narrow.data(), ip, nw, w, narrowOut.data());
+    EXPECT_TRUE(same(wideOut, narrowOut)) << "forward add";
+    fft_avx512::transformBackwardPaddedMultiply(n, first.data(), wide.data(), ip, nw, w, h.data(), 0.37);
+    fft_avx2::transformBackwardPaddedMultiply(n, first.data(), narrow.data(), ip, nw, w, h.data(), 0.37);
+    EXPECT_TRUE(same(wide, narrow)) << "backward padded multiply";
+    std::vector<double> spare(n);
+    wideOut = narrowOut = start;
+    fft_avx512::transformConvolvePadded(n, first.data(), wide.data(), spare.data(), ip, nw, w, h.data(), 0.37,
+                                        wideOut.data());
+    fft_avx2::transformConvolvePadded(n, first.data(), narrow.data(), spare.data(), ip, nw, w, h.data(), 0.37,
+                                      narrowOut.data());
+    EXPECT_TRUE(same(wideOut, narrowOut)) << "convolve";
+  }
+#else
+  GTEST_SKIP() << "no AVX-512 build here";
+#endif
 }
 
 TEST(Fft, RefusesLengthsItCannotTransform) {
