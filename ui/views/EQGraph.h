@@ -16,6 +16,7 @@
 // prototypes, frequencies and parallel membership come through the effect's read side (getBandShape),
 // copied under its lock, so the graph keeps no filter pointer.
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "dsp/Sections.h"
 #include "platform/gui/COptionMenu.h"
 #include "ui/framework/ControlBase.h"
+#include "ui/views/EQGraphCurves.h"
 #include "ui/views/EQGraphScale.h"
 
 class BitmapFont;
@@ -373,6 +375,31 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
     std::vector<int32_t> outlineWeights;
   };
   CurveWalk curveWalk;
+  // The curve pass's cache across frames (EQGraphCurves.cpp): per band, its response at every column, and
+  // what its drawing hands the walk at every column (the fill's rows and weights, the outline's weights in
+  // the order the segment gives them, with an end index per column). A band's responses hold while its
+  // prototype is the same bit for bit; its drawing also while its colour, fill opacity and "Filled" are;
+  // everything holds while the layer size, plot size, columns, range and zoom are. Sized at the first pass
+  // and on a change of size; the outline entries grow only in a pass that recomputes a band.
+  struct CurveCacheBand {
+    bool responsesValid = false, drawingValid = false;
+    AnalogPrototype prototype = AnalogPrototype::unity();
+    int32_t red = -1, green = -1, blue = -1;
+    float fillOpacity = 0.0f;
+    bool filled = false;
+    std::vector<CurveOutlineEntry> outline;
+  };
+  struct CurveCache {
+    bool valid = false;
+    int32_t layerRows = 0, layerColumns = 0, plotWidth = 0, plotHeight = 0;
+    std::size_t columns = 0;
+    double twiceRange = 0.0, zoomLow = 0.0, zoomHigh = 0.0;
+    std::array<CurveCacheBand, kBandCount> bands{};
+    std::vector<std::complex<double>> responses;  // band × columns + column
+    std::vector<CurveFill> fills;                 // band × columns + column
+    std::vector<int32_t> outlineEnds;             // band × columns + column: the band's entries up to it
+  };
+  CurveCache curveCache;
 
   // Mouse editing's own working state (EQGraphMouse.cpp).
   // The gestures beginBandDrag opened (H, then V when it differs), so endBandDrag closes only those.

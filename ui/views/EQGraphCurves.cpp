@@ -437,37 +437,48 @@ class ColumnWalk {
         events_(events),
         bands_(bands) {}
 
-  // Fill rows y1..y2 of band `s`, as fillColumnSpan weighs them.
-  void addFill(int32_t s, float y1, float y2, float opacity) {
-    WalkBand& band = bands_[s];
+  // Fill rows y1..y2 of a layer of `rows` rows, as fillColumnSpan weighs them.
+  static CurveFill fillOf(int32_t rows, float y1, float y2, float opacity) {
+    CurveFill fill;
     if (y1 > y2) std::swap(y1, y2);
     const float first = std::max(0.0f, std::floor(y1));
-    const float last = std::min(float(rows_), std::ceil(y2));
-    if (!(first < last)) return;
+    const float last = std::min(float(rows), std::ceil(y2));
+    if (!(first < last)) return fill;
     const auto partial = [y1, y2](int32_t i) {
       const float a = std::max(y1, float(i)), b = std::min(y2, float(i + 1));
       return b > a ? b - a : 0.0f;
     };
     const int32_t top = int32_t(first), bottom = int32_t(last);
     const int32_t topWeight = weightOf(partial(top), opacity);
-    band.whole = weightOf(1.0f, opacity);
+    fill.whole = weightOf(1.0f, opacity);
     int32_t start = top + 1, end = bottom - 1;  // the whole rows
-    if (topWeight == band.whole)
+    if (topWeight == fill.whole)
       start = top;
     else if (topWeight != 0)
-      markSpecial(s, band.topRow = top), band.topWeight = topWeight;
+      fill.topRow = top, fill.topWeight = topWeight;
     if (bottom - top == 1) {
       end = start;
     } else {
       const int32_t bottomWeight = weightOf(partial(bottom - 1), opacity);
-      if (bottomWeight == band.whole)
+      if (bottomWeight == fill.whole)
         end = bottom;
       else if (bottomWeight != 0)
-        markSpecial(s, band.bottomRow = bottom - 1), band.bottomWeight = bottomWeight;
+        fill.bottomRow = bottom - 1, fill.bottomWeight = bottomWeight;
     }
-    if (start < end && band.whole != 0) {
-      enter_[start] |= 1u << s, leave_[end] |= 1u << s;
-      mark(start), mark(end);
+    fill.start = start, fill.end = end;
+    return fill;
+  }
+
+  // Band `s`'s fill in this column.
+  void addFill(int32_t s, const CurveFill& fill) {
+    WalkBand& band = bands_[s];
+    band.whole = fill.whole;
+    if (fill.topRow >= 0) markSpecial(s, band.topRow = fill.topRow), band.topWeight = fill.topWeight;
+    if (fill.bottomRow >= 0)
+      markSpecial(s, band.bottomRow = fill.bottomRow), band.bottomWeight = fill.bottomWeight;
+    if (fill.start < fill.end && fill.whole != 0) {
+      enter_[fill.start] |= 1u << s, leave_[fill.end] |= 1u << s;
+      mark(fill.start), mark(fill.end);
     }
   }
 
@@ -583,6 +594,17 @@ class ColumnWalk {
 
 }  // namespace
 
+namespace {
+
+// The same doubles, bit for bit (NaN included, -0 apart from 0).
+bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+bool samePrototype(const AnalogPrototype& a, const AnalogPrototype& b) {
+  return a.count == b.count && std::memcmp(a.sections, b.sections, sizeof a.sections) == 0;
+}
+
+}  // namespace
+
 void EQGraph::drawCurves(CDIB* layer) {
   if (layer == nullptr || layer->pixels() == nullptr) return;
   if (analyserOn && (displayFlags & kHidesEq) != 0) return;
@@ -594,9 +616,37 @@ void EQGraph::drawCurves(CDIB* layer) {
   const bool groupASet = groupA >= 0 && groupA <= 7;
   const bool groupBSet = groupB >= 0 && groupB <= 7;
 
-  // The bands drawn for group A, then those drawn only for group B (they are filled once).
+  const int32_t h = plotHeight;
+  const double twiceRange = 2.0 * double(range);
+  const ZoomRange zoom{zoomLow, zoomHigh};
+  const float hoverOpacity = a0 + 0.25f * panelOpacity;
+  const std::size_t columns = std::min(std::size_t(plotWidth), graphTotalCache.size());
+  const int32_t layerRows = layer->height(), layerColumns = layer->width();
+
+  // The cache holds while the view's size, range and zoom are those it was made for.
+  CurveCache& cache = curveCache;
+  if (!cache.valid || cache.layerRows != layerRows || cache.layerColumns != layerColumns ||
+      cache.plotWidth != plotWidth || cache.plotHeight != h || cache.columns != columns ||
+      !sameBits(cache.twiceRange, twiceRange) || !sameBits(cache.zoomLow, zoomLow) ||
+      !sameBits(cache.zoomHigh, zoomHigh)) {
+    cache.valid = true;
+    cache.layerRows = layerRows, cache.layerColumns = layerColumns;
+    cache.plotWidth = plotWidth, cache.plotHeight = h, cache.columns = columns;
+    cache.twiceRange = twiceRange, cache.zoomLow = zoomLow, cache.zoomHigh = zoomHigh;
+    for (CurveCacheBand& band : cache.bands) band.responsesValid = band.drawingValid = false;
+    const std::size_t entries = std::size_t(kBandCount) * columns;
+    if (cache.responses.size() != entries) {
+      cache.responses.assign(entries, Complex());
+      cache.fills.assign(entries, CurveFill{});
+      cache.outlineEnds.assign(entries, 0);
+    }
+  }
+
+  // The bands drawn for group A, then those drawn only for group B (they are filled once); which of them
+  // have their responses and drawing to make afresh.
   std::array<int32_t, kBandCount> listA{}, listB{};
   std::array<SectionForms, kBandCount> forms{};
+  std::array<bool, kBandCount> freshResponses{}, freshDrawing{}, uncacheable{};
   int32_t countA = 0, countB = 0;
   for (int32_t b = 0; b < kBandCount; ++b) {
     CurveBand& band = curveBands[std::size_t(b)];
@@ -612,23 +662,37 @@ void EQGraph::drawCurves(CDIB* layer) {
     effect->getBandShape(b, true, shape);
     band.prototype = shape.prototype;
     band.parallel = shape.parallel;
-    forms[std::size_t(b)] = sectionFormsOf(band.prototype);
     const int32_t groups = wholeValue(bandValue(b, kBandGroups));
     band.inA = groupASet && inGroup(groups, groupA);
     band.inB = groupBSet && inGroup(groups, groupB);
     if (band.inA) listA[std::size_t(countA++)] = b;
     if (band.inB) listB[std::size_t(countB++)] = b;
+    if (!band.inA && !band.inB) continue;
+
+    CurveCacheBand& cached = cache.bands[std::size_t(b)];
+    if (!cached.responsesValid || !samePrototype(cached.prototype, band.prototype)) {
+      cached.prototype = band.prototype;
+      cached.responsesValid = cached.drawingValid = false;
+      freshResponses[std::size_t(b)] = true;
+      forms[std::size_t(b)] = sectionFormsOf(band.prototype);
+    }
+    if (!bandsDrawn) continue;
+    const float fillOpacity = filled ? (b == hoverBand ? hoverOpacity : a0) : 0.0f;
+    if (!cached.drawingValid || cached.red != band.red || cached.green != band.green ||
+        cached.blue != band.blue || cached.filled != filled ||
+        std::bit_cast<uint32_t>(cached.fillOpacity) != std::bit_cast<uint32_t>(fillOpacity)) {
+      cached.red = band.red, cached.green = band.green, cached.blue = band.blue;
+      cached.filled = filled, cached.fillOpacity = fillOpacity;
+      cached.drawingValid = false;
+      freshDrawing[std::size_t(b)] = true;
+      cached.outline.clear();
+      if (cached.outline.capacity() == 0) cached.outline.reserve(8 * columns);
+    }
   }
 
-  const int32_t h = plotHeight;
-  const double twiceRange = 2.0 * double(range);
-  const ZoomRange zoom{zoomLow, zoomHigh};
-  const float hoverOpacity = a0 + 0.25f * panelOpacity;
-  const std::size_t columns = std::min(std::size_t(plotWidth), graphTotalCache.size());
   double previousRowA = 0.0, previousRowB = 0.0;
 
   // The walk's scratch, sized with the layer.
-  const int32_t layerRows = layer->height(), layerColumns = layer->width();
   const std::size_t rowEntries = std::size_t(layerRows) + 1;
   if (bandsDrawn && curveWalk.enter.size() != rowEntries) {
     curveWalk.enter.assign(rowEntries, 0);
@@ -643,52 +707,76 @@ void EQGraph::drawCurves(CDIB* layer) {
     walk.emplace(*layer, curveWalk.enter.data(), curveWalk.leave.data(), curveWalk.special.data(),
                  curveWalk.events.data(), walkBands.data());
 
-  std::array<Complex, kBandCount> responses{};
-  const auto respond = [&](int32_t b, double hz) {
-    Complex& response = responses[std::size_t(b)];
-    const CurveBand& band = curveBands[std::size_t(b)];
-    if (!quickResponse(band.prototype, forms[std::size_t(b)], hz, response))
-      response = curveResponse(band.prototype, hz);
+  // A band's responses at column j, evaluated in a pass that makes them afresh, else kept.
+  Complex* const responses = cache.responses.data();
+  const auto response = [&](int32_t b, std::size_t column) -> Complex& {
+    return responses[std::size_t(b) * columns + column];
   };
-  const auto accumulate = [&](int32_t b, Complex& serial, Complex& parallel) {
-    const Complex& response = responses[std::size_t(b)];
+  const auto respond = [&](int32_t b, std::size_t column, double hz) {
+    if (!freshResponses[std::size_t(b)]) return;
+    Complex& r = response(b, column);
+    const CurveBand& band = curveBands[std::size_t(b)];
+    if (!quickResponse(band.prototype, forms[std::size_t(b)], hz, r)) r = curveResponse(band.prototype, hz);
+  };
+  const auto accumulate = [&](int32_t b, std::size_t column, Complex& serial, Complex& parallel) {
+    const Complex& r = response(b, column);
     if (curveBands[std::size_t(b)].parallel)
-      parallel += response - 1.0;
+      parallel += r - 1.0;
     else
-      serial = times(serial, response);
+      serial = times(serial, r);
   };
 
   // One drawn band at column j: its fill and its outline from the column before, the outline's part
-  // left of the column blended at once.
+  // left of the column blended at once. A band drawn afresh keeps what it hands the walk; a kept band
+  // hands over the same again.
   int32_t drawnCount = 0;
   const auto addBand = [&](int32_t b, int32_t j, double& previous) {
     const CurveBand& band = curveBands[std::size_t(b)];
-    const double fraction = curveLevel(std::norm(responses[std::size_t(b)])) / twiceRange;
+    CurveCacheBand& cached = cache.bands[std::size_t(b)];
+    const std::size_t at = std::size_t(b) * columns + std::size_t(j);
     const int32_t s = drawnCount++;
     WalkBand& w = walkBands[std::size_t(s)];
     w = WalkBand{};
     w.red = band.red, w.green = band.green, w.blue = band.blue;
     w.outline = curveWalk.outlineWeights.data() + std::size_t(s) * rowEntries;
-    if (filled)
-      walk->addFill(s, float(h * 0.5), float(fillEndRow(fraction, h)), b == hoverBand ? hoverOpacity : a0);
+    const auto apply = [&](const CurveOutlineEntry& e) {
+      if (e.column == j)
+        walk->addOutline(s, e.row, e.weight);
+      else
+        blendPixel(layer->pixelAt(e.column, e.row), band.red, band.green, band.blue, e.weight);
+    };
+    if (!freshDrawing[std::size_t(b)]) {
+      walk->addFill(s, cache.fills[at]);
+      const std::size_t first = j > 0 ? std::size_t(cache.outlineEnds[at - 1]) : 0;
+      const std::size_t end = std::size_t(cache.outlineEnds[at]);
+      for (std::size_t e = first; e < end; ++e) apply(cached.outline[e]);
+      return;
+    }
+    const double fraction = curveLevel(std::norm(response(b, std::size_t(j)))) / twiceRange;
+    CurveFill& fill = cache.fills[at];
+    fill = filled ? ColumnWalk::fillOf(layerRows, float(h * 0.5), float(fillEndRow(fraction, h)),
+                                       cached.fillOpacity)
+                  : CurveFill{};
+    walk->addFill(s, fill);
     if (j > 0) {
       const float x1 = float(j - 0.5), y1 = float(curveRow(previous, h));
       const float x2 = float(j + 0.5), y2 = float(curveRow(fraction, h));
       const auto sink = [&](int32_t column, int32_t row, int32_t weight) {
-        if (column == j)
-          walk->addOutline(s, row, weight);
-        else
-          blendPixel(layer->pixelAt(column, row), band.red, band.green, band.blue, weight);
+        cached.outline.push_back({column, row, weight});
+        apply(cached.outline.back());
       };
       // The columns' x are whole numbers and halves, exact in float for any layer width, so a segment
       // is one column wide: flat ones are drawThickLine's horizontal rectangles.
-      if (!segmentNeedsGeneralPath(x1, y1, x2, y2, 1.0f))
+      if (!segmentNeedsGeneralPath(x1, y1, x2, y2, 1.0f)) {
         columnSegmentCoverage(layerRows, layerColumns, x1, y1, x2, y2, 1.0f, 0.5f, sink);
-      else if (y1 == y2 && x2 - x1 == 1.0f)
+      } else if (y1 == y2 && x2 - x1 == 1.0f) {
         horizontalCoverage(layerRows, layerColumns, x1, x2, y1, 1.0f, 0.5f, sink);
-      else
+      } else {
         layer->drawThickLine(x1, y1, x2, y2, 1.0f, band.red, band.green, band.blue, 0.5f);
+        uncacheable[std::size_t(b)] = true;
+      }
     }
+    cache.outlineEnds[at] = int32_t(cached.outline.size());
     previous = fraction;
   };
 
@@ -698,13 +786,13 @@ void EQGraph::drawCurves(CDIB* layer) {
     Complex serialA(1.0), parallelA(1.0), serialB(1.0), parallelB(1.0);
     for (int32_t i = 0; i < countA; ++i) {
       const int32_t b = listA[std::size_t(i)];
-      respond(b, hz);
-      accumulate(b, serialA, parallelA);
+      respond(b, column, hz);
+      accumulate(b, column, serialA, parallelA);
     }
     for (int32_t i = 0; i < countB; ++i) {
       const int32_t b = listB[std::size_t(i)];
-      if (!curveBands[std::size_t(b)].inA) respond(b, hz);
-      accumulate(b, serialB, parallelB);
+      if (!curveBands[std::size_t(b)].inA) respond(b, column, hz);
+      accumulate(b, column, serialB, parallelB);
     }
     if (bandsDrawn) {
       drawnCount = 0;
@@ -736,6 +824,13 @@ void EQGraph::drawCurves(CDIB* layer) {
       previousRowA = row;
       totalCurveCache[column] = row;
     }
+  }
+
+  // What was made afresh is kept (a segment drawn by drawThickLine itself cannot be replayed).
+  for (int32_t b = 0; b < kBandCount; ++b) {
+    CurveCacheBand& cached = cache.bands[std::size_t(b)];
+    if (freshResponses[std::size_t(b)]) cached.responsesValid = true;
+    if (freshDrawing[std::size_t(b)]) cached.drawingValid = !uncacheable[std::size_t(b)];
   }
 
   if ((displayFlags & kHideHandles) == 0) drawHandles(layer);

@@ -13,6 +13,18 @@ class CDIB;
 #include "dsp/Sections.h"
 #include "ui/views/EQGraphScale.h"
 
+// What one band's drawing hands the curve pass's walk down one column, kept across frames: its fill
+// (whole rows at one weight between at most two partly covered rows) and its outline's weights.
+struct CurveFill {
+  int32_t whole = 0;                   // the weight of a whole row
+  int32_t topRow = -1, topWeight = 0;  // partly covered end rows (-1: none)
+  int32_t bottomRow = -1, bottomWeight = 0;
+  int32_t start = 0, end = 0;  // the whole rows [start, end)
+};
+struct CurveOutlineEntry {
+  int32_t column, row, weight;
+};
+
 // The floor and ceiling of every curve level: exact silence and NaN sit on the floor.
 inline constexpr double kCurveFloorDb = -200.0;
 inline constexpr double kCurveCeilingDb = 200.0;
