@@ -162,6 +162,24 @@ void BM_GraphAnalyserFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphAnalyserFrame)->ArgName("type")->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
+// The curve pass keeps each band's drawing across frames. BM_GraphAnalyserFrame redraws one graph over
+// unchanged bands (the analyser animating under static bands: the steady-state frame); this case moves
+// one band's gain every frame, as a drag does, so that band is drawn afresh each time and the rest kept.
+void BM_GraphAnalyserFrameOneBandMoving(benchmark::State& state) {
+  AnalyserGraph g(0);
+  const int32_t gain = bandParam(7, kBandGain);
+  bool up = false;
+  for (auto _ : state) {
+    up = !up;
+    g.plug.setParameter(gain, g.plug.PlugBase::valueToNormalised(gain, up ? 0.4f : -0.3f));
+    g.plug.updateDsp(true);
+    g.graph->invalid();
+    g.graph->draw(&g.context);
+    benchmark::DoNotOptimize(g.surface.getBits());
+  }
+}
+BENCHMARK(BM_GraphAnalyserFrameOneBandMoving)->Unit(benchmark::kMicrosecond);
+
 // The two sources' spectra alone: windows, transforms, levels, columns, peak hold and smoothing.
 void BM_AnalyserSpectrum(benchmark::State& state) {
   AnalyserGraph g(0);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -77,6 +78,8 @@ class Graph : public EQGraph {
  public:
   using EQGraph::EQGraph;
   void setPanelOpacity(float value) { panelOpacity = value; }
+  // As a graph that has never drawn its curves.
+  void forgetCurveCache() { curveCache = CurveCache{}; }
 };
 
 std::vector<char> factoryBank() {
@@ -141,6 +144,14 @@ class CurvePixels : public ::testing::Test {
     setUnits(kParallel, c.parallel);
     setUnits(kScale, c.scale);
     fx.updateDsp(true);
+    Graph* graph = newGraph(c);
+    const uint64_t hash = pass(*graph, c);
+    graph->forget();
+    return hash;
+  }
+
+  // A graph of the case's view over the effect as it is, drawn once.
+  Graph* newGraph(const Case& c) {
     auto* graph =
         new Graph(CRect(0, 0, c.width, c.height), kGUIEQGraph, nullptr, &fx, getBitmap(101), getBitmap(102));
     graph->setDisplayFlags(c.display);
@@ -150,12 +161,21 @@ class CurvePixels : public ::testing::Test {
     graph->setHoverBand(c.hover);
     graph->setPanelOpacity(c.panelOpacity);
     if (c.zoomLow > 0) graph->setZoom({c.zoomLow, c.zoomHigh});
+    frame(*graph, c);
+    return graph;
+  }
+
+  // One whole recomposition of the graph.
+  void frame(Graph& graph, const Case& c) {
     CBitmap surface{c.width, c.height};
     CDrawContext context{&surface};
-    graph->invalid();
-    graph->draw(&context);
+    graph.invalid();
+    graph.draw(&context);
+  }
 
-    const CDIB* grid = graph->getGridLayer();
+  // The curve pass alone over the case's layer; the hash of the layer and both caches.
+  uint64_t pass(Graph& graph, const Case& c) {
+    const CDIB* grid = graph.getGridLayer();
     CDIB layer(grid->width(), grid->height(), 0);
     const std::size_t bytes = std::size_t(grid->stride()) * std::size_t(grid->height());
     std::memcpy(layer.pixels(), grid->pixels(), bytes);
@@ -176,13 +196,12 @@ class CurvePixels : public ::testing::Test {
         }
       }
     }
-    graph->drawCurves(&layer);
+    graph.drawCurves(&layer);
 
     Hash h;
     h.add(layer.pixels(), bytes);
-    h.add(graph->getGraphTotalCache().data(), graph->getGraphTotalCache().size() * sizeof(double));
-    h.add(graph->getTotalCurveCache().data(), graph->getTotalCurveCache().size() * sizeof(double));
-    graph->forget();
+    h.add(graph.getGraphTotalCache().data(), graph.getGraphTotalCache().size() * sizeof(double));
+    h.add(graph.getTotalCurveCache().data(), graph.getTotalCurveCache().size() * sizeof(double));
     return h.value;
   }
 
@@ -266,6 +285,77 @@ TEST_F(CurvePixels, ADifferentPictureIsADifferentHash) {
   b.edit = opacity(1);
   EXPECT_NE(draw(a), draw(b));
   EXPECT_EQ(draw(a), draw(a));
+}
+
+// The pass keeps what it drew of each band across frames. A graph kept from frame to frame draws what a
+// graph drawing that state for the first time draws: twice in a row, and after each change of one band,
+// of a band's colour, of the hovered band and its panel opacity, of the zoom (and back), of the range and
+// of "Filled Bands", one after another.
+TEST_F(CurvePixels, AKeptGraphDrawsWhatAFreshGraphDraws) {
+  struct Step {
+    const char* name;
+    std::function<void(Case&, Graph&)> change;
+  };
+  const Step steps[] = {
+      {"band 0 gain",
+       [this](Case&, Graph&) {
+         setUnits(bandParam(0, kBandGain), 0.55);
+         fx.updateDsp(true);
+       }},
+      {"band 3 frequency and band 4 type",
+       [this](Case&, Graph&) {
+         setUnits(bandParam(3, kBandFrequency), 777.0);
+         setUnits(bandParam(4, kBandType), 2);
+         fx.updateDsp(true);
+       }},
+      {"band 1 colour", [this](Case&, Graph&) { harness.viewHooks()->colours[1] = 0x2060F0; }},
+      {"hover",
+       [](Case& c, Graph& g) {
+         c.hover = c.hover == 1 ? 2 : 1, c.panelOpacity = 0.4f;
+         g.setHoverBand(c.hover), g.setPanelOpacity(c.panelOpacity);
+       }},
+      {"panel opacity",
+       [](Case& c, Graph& g) { g.setPanelOpacity(c.panelOpacity = 0.9f); }},
+      {"zoom",
+       [](Case& c, Graph& g) {
+         c.zoomLow = 150, c.zoomHigh = 6000;
+         g.setZoom({c.zoomLow, c.zoomHigh});
+       }},
+      {"zoom back",
+       [](Case& c, Graph& g) {
+         c.zoomLow = 10, c.zoomHigh = 24000;
+         g.setZoom({c.zoomLow, c.zoomHigh});
+       }},
+      {"range",
+       [this](Case& c, Graph&) {
+         c.scale = c.scale == 18 ? 30 : 18;
+         setUnits(kScale, c.scale);
+       }},
+      {"outline", [](Case& c, Graph& g) { g.setDisplayFlags(c.display ^= kOutline); }},
+  };
+  for (const Case& recorded : kCases) {
+    SCOPED_TRACE(recorded.name);
+    SetUp();  // the colours as recorded
+    Case c = recorded;
+    load(c.program);
+    setUnits(kParallel, c.parallel);
+    setUnits(kScale, c.scale);
+    fx.updateDsp(true);
+    Graph* kept = newGraph(c);
+    const uint64_t first = pass(*kept, c);
+    EXPECT_EQ(first, c.hash);
+    EXPECT_EQ(pass(*kept, c), first) << "twice in a row";
+    for (const Step& step : steps) {
+      step.change(c, *kept);
+      frame(*kept, c);
+      const uint64_t keptHash = pass(*kept, c);
+      Graph* fresh = newGraph(c);
+      fresh->forgetCurveCache();
+      EXPECT_EQ(keptHash, pass(*fresh, c)) << "after " << step.name;
+      fresh->forget();
+    }
+    kept->forget();
+  }
 }
 
 // The outline segments alone, many thousands of them as the pass draws them (one column wide, x on whole
