@@ -395,9 +395,10 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
     std::size_t columns = 0;
     double twiceRange = 0.0, zoomLow = 0.0, zoomHigh = 0.0;
     std::array<CurveCacheBand, kBandCount> bands{};
-    std::vector<std::complex<double>> responses;  // band × columns + column
-    std::vector<CurveFill> fills;                 // band × columns + column
-    std::vector<int32_t> outlineEnds;             // band × columns + column: the band's entries up to it
+    // Column by column, 32 bands to a column.
+    std::vector<std::complex<double>> responses;
+    std::vector<CurveFill> fills;
+    std::vector<int32_t> outlineEnds;  // the band's outline entries up to and including the column
   };
   CurveCache curveCache;
 

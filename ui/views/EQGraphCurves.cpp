@@ -710,7 +710,7 @@ void EQGraph::drawCurves(CDIB* layer) {
   // A band's responses at column j, evaluated in a pass that makes them afresh, else kept.
   Complex* const responses = cache.responses.data();
   const auto response = [&](int32_t b, std::size_t column) -> Complex& {
-    return responses[std::size_t(b) * columns + column];
+    return responses[column * kBandCount + std::size_t(b)];
   };
   const auto respond = [&](int32_t b, std::size_t column, double hz) {
     if (!freshResponses[std::size_t(b)]) return;
@@ -733,7 +733,7 @@ void EQGraph::drawCurves(CDIB* layer) {
   const auto addBand = [&](int32_t b, int32_t j, double& previous) {
     const CurveBand& band = curveBands[std::size_t(b)];
     CurveCacheBand& cached = cache.bands[std::size_t(b)];
-    const std::size_t at = std::size_t(b) * columns + std::size_t(j);
+    const std::size_t at = std::size_t(j) * kBandCount + std::size_t(b);
     const int32_t s = drawnCount++;
     WalkBand& w = walkBands[std::size_t(s)];
     w = WalkBand{};
@@ -747,7 +747,7 @@ void EQGraph::drawCurves(CDIB* layer) {
     };
     if (!freshDrawing[std::size_t(b)]) {
       walk->addFill(s, cache.fills[at]);
-      const std::size_t first = j > 0 ? std::size_t(cache.outlineEnds[at - 1]) : 0;
+      const std::size_t first = j > 0 ? std::size_t(cache.outlineEnds[at - kBandCount]) : 0;
       const std::size_t end = std::size_t(cache.outlineEnds[at]);
       for (std::size_t e = first; e < end; ++e) apply(cached.outline[e]);
       return;
