@@ -314,8 +314,7 @@ TEST_F(CurvePixels, AKeptGraphDrawsWhatAFreshGraphDraws) {
          c.hover = c.hover == 1 ? 2 : 1, c.panelOpacity = 0.4f;
          g.setHoverBand(c.hover), g.setPanelOpacity(c.panelOpacity);
        }},
-      {"panel opacity",
-       [](Case& c, Graph& g) { g.setPanelOpacity(c.panelOpacity = 0.9f); }},
+      {"panel opacity", [](Case& c, Graph& g) { g.setPanelOpacity(c.panelOpacity = 0.9f); }},
       {"zoom",
        [](Case& c, Graph& g) {
          c.zoomLow = 150, c.zoomHigh = 6000;
