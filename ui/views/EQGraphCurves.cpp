@@ -6,6 +6,11 @@
 // column; the pass gets them faster by walking each column once: every band's fill and the part of its
 // outline that falls in the column are gathered as weights, then each row takes them in band order, and
 // rows that only whole fills cover repeat the result of the row above when their pixel is the same.
+//
+// What a band hands the walk (its responses, its fill rows and weights, its outline weights) is kept across
+// frames in the graph's curve cache while the band's prototype, colour and fill opacity and the view's size,
+// range and zoom are the same, compared exactly; a frame over kept bands replays those records, so it costs
+// the walk, the totals over the kept responses and the handles.
 // User-interface thread (the graph's draw); the walk's scratch is the graph's.
 #include "ui/views/EQGraphCurves.h"
 
