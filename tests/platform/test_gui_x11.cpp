@@ -387,20 +387,13 @@ TEST(GuiX11, ServerMadeInputWorksThePopUpAndTheTextEditAsTheHeadlessScriptDoes) 
 
     EXPECT_EQ(listener.summary(), headless.listener().summary());
     EXPECT_TRUE(editor.gestures.balanced()) << editor.gestures.describeUnbalanced();
-    int differing = 0;
-    for (CCoord y = 0; y < kitdemo::kHeight; ++y)
-      for (CCoord x = 0; x < kitdemo::kWidth; ++x) differing += frame.getPixel(x, y) != headless.pixel(x, y);
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingPixels(frame, headless, kitdemo::kWidth, kitdemo::kHeight), 0);
     // The demo's swatch shows the submenu's choice, the text edit the typed text.
     EXPECT_EQ(frame.getPixel(kitdemo::kSwatch.left + 5, kitdemo::kSwatch.top + 5), 0xFFFF00FFu);
     const std::vector<uint32_t> shot =
         testsupport::windowPixels(server.display(), x11->windowId(), kitdemo::kWidth, kitdemo::kHeight);
     ASSERT_EQ(shot.size(), std::size_t(kitdemo::kWidth) * kitdemo::kHeight);
-    differing = 0;
-    for (CCoord y = 0; y < kitdemo::kHeight; ++y)
-      for (CCoord x = 0; x < kitdemo::kWidth; ++x)
-        differing += shot[std::size_t(y) * kitdemo::kWidth + x] != (headless.pixel(x, y) | 0xFF000000u);
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingPixels(shot, headless, kitdemo::kWidth, kitdemo::kHeight), 0);
   }
 }
 

@@ -373,6 +373,22 @@ std::vector<uint32_t> windowPixels(const std::string& display, unsigned long win
   return out;
 }
 
+int differingPixels(const VSTGUI::CFrame& frame, KitHarness& headless, int width, int height) {
+  int differing = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) differing += frame.getPixel(x, y) != headless.pixel(x, y);
+  return differing;
+}
+
+int differingPixels(const std::vector<uint32_t>& shot, KitHarness& headless, int width, int height) {
+  int differing = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      differing +=
+          shot[std::size_t(y) * std::size_t(width) + std::size_t(x)] != (headless.pixel(x, y) | 0xFF000000u);
+  return differing;
+}
+
 void requestClose(const std::string& display, unsigned long window) {
   Display* d = XOpenDisplay(display.c_str());
   if (d == nullptr) return;

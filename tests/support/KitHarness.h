@@ -265,6 +265,11 @@ class PrivateXServer {
 // when they cannot be read).
 std::vector<uint32_t> windowPixels(const std::string& display, unsigned long window, int width, int height);
 
+// How many pixels of a real frame, or of its window's shot (alpha 255), differ from the headless picture of
+// the same size.
+int differingPixels(const VSTGUI::CFrame& frame, KitHarness& headless, int width, int height);
+int differingPixels(const std::vector<uint32_t>& shot, KitHarness& headless, int width, int height);
+
 // Sends a window the window manager's close request (WM_DELETE_WINDOW), as a user closing it would.
 void requestClose(const std::string& display, unsigned long window);
 

@@ -118,17 +118,10 @@ TEST(GraphMouseX11, ServerMadeInputEditsBandsAsTheHeadlessScriptDoes) {
   EXPECT_TRUE(listener.gestures.balanced()) << listener.gestures.describeUnbalanced();
   EXPECT_TRUE(editor.gestures.balanced()) << editor.gestures.describeUnbalanced();
   EXPECT_EQ(real->getSelectionMask(), graph->getSelectionMask());
-  int differing = 0;
-  for (CCoord y = 0; y < kHeight; ++y)
-    for (CCoord x = 0; x < kWidth; ++x) differing += frame.getPixel(x, y) != headless.pixel(x, y);
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(differingPixels(frame, headless, kWidth, kHeight), 0);
   const std::vector<uint32_t> shot = windowPixels(server.display(), x11->windowId(), kWidth, kHeight);
   ASSERT_EQ(shot.size(), std::size_t(kWidth) * kHeight);
-  differing = 0;
-  for (CCoord y = 0; y < kHeight; ++y)
-    for (CCoord x = 0; x < kWidth; ++x)
-      differing += shot[std::size_t(y) * kWidth + x] != (headless.pixel(x, y) | 0xFF000000u);
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(differingPixels(shot, headless, kWidth, kHeight), 0);
   headless.writePng("views-x11/graph_mouse.png");
 }
 

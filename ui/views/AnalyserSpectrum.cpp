@@ -61,7 +61,7 @@ void smoothColumns(const double* in, double* out, int32_t n, int32_t halfWidth) 
   if (n <= 0) return;
   const int32_t u = std::max(1, halfWidth);
   const double divisor = double(2 * u - 1);
-  // The window of column i is i - u + 1 .. i + u - 1; the sum starts with the part right of column 0.
+  // The window of column i is i - u + 1 .. i + u - 1; the sum starts with the columns right of column 0.
   double sum = 0.0;
   for (int32_t k = 0; k < std::min(n, u - 1); ++k) sum += in[k];
   for (int32_t i = 0; i < n; ++i) {

@@ -1,5 +1,5 @@
 #pragma once
-// The spectrum analyser's arithmetic, apart from the graph that draws it: the preference tables, the
+// The spectrum analyser's arithmetic, kept out of the graph that draws it: the preference tables, the
 // level of a bin, the mapping of bins onto pixel columns, the peak hold, the smoothing, the column hue and
 // the level labels' rows. EQGraphAnalyser.cpp composes these; the tests check them by tables.
 //
