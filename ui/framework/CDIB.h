@@ -7,6 +7,7 @@
 // Colour words are 0x00BBGGRR (red in the low byte), the reverse of the pixel's byte order.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CView.h"
@@ -63,9 +64,12 @@ class CDIB : public VSTGUI::CBitmap {
                                int32_t blue, float opacity);
   // Vertical lines of width 1 at x = j + 0.5 for the columns j = 0 .. count - 1, column j from tops[j] to
   // bottoms[j] in colours[j] (0x00BBGGRR), all at one opacity: the pixels drawThickVerticalLine draws line
-  // by line, filled row by row (the way the memory runs).
+  // by line, filled row by row (the way the memory runs). Its working arrays are kept, so only a larger
+  // call than any before allocates.
   void fillColumnSpans(const float* tops, const float* bottoms, const int32_t* colours, int32_t count,
                        float opacity);
+  // The same with every column running from top to bottom: each row blends all its columns by one weight.
+  void fillColumnBand(float top, float bottom, const int32_t* colours, int32_t count, float opacity);
 
   // The graph views' composite shapes (drawn with drawThickLine and a BitmapFont).
   void drawRoundedBox(float opacity, float centreX, float centreY, int32_t colour, int32_t halfWidth,
@@ -89,6 +93,15 @@ class CDIB : public VSTGUI::CBitmap {
   int32_t stride_ = 0;
   int32_t ownsDibSection_ = 0;
   std::unique_ptr<uint8_t[]> resourceCopy_;  // the pixels of a resource image
+
+  // fillColumnSpans' working arrays: the weight changes sorted by row (where each row's changes start,
+  // then the changes), and every column's weight in force as the row blend reads it (see CDIB.cpp).
+  struct SpanChange {
+    int32_t column, weight;
+  };
+  std::vector<int32_t> spanRowStarts_;
+  std::vector<SpanChange> spanChanges_;
+  std::vector<uint64_t> spanWeightLow_, spanWeightHigh_;
 };
 
 // Kinds of ancestor background that copyFromAncestorBackground accepts.
