@@ -1,14 +1,18 @@
 // The spectrum analyser behind the response graph: its arithmetic by tables, the spectrum of a rendered
 // signal against an independent oracle (scipy's Kaiser window and numpy's real FFT, committed as
 // analyser_oracle_table.inc), the sources (this instance, another one, bad codes, an instance that goes
-// away), the two mends (the last bin, non-finite samples) and the pixels of the six display types.
+// away), the two mends (the last bin, non-finite samples), the pixels of the six display types and their
+// drawing without allocation after the first frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -21,6 +25,24 @@
 #include "ui/framework/ResourceCache.h"
 #include "ui/views/AnalyserSpectrum.h"
 #include "ui/views/EQGraph.h"
+
+// ---- counting operator new, armed only on the thread that asks
+namespace {
+thread_local bool countAllocations = false;
+std::atomic<long> allocations{0};
+}  // namespace
+
+__attribute__((noinline)) void* operator new(std::size_t size) {
+  if (countAllocations) allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (countAllocations) allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size != 0 ? size : 1);
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace VSTGUI;
 using testsupport::EditorHarness;
@@ -627,6 +649,31 @@ TEST_F(AnalyserPixels, TheSpectrographIsTheLinePrimitiveOverItsHistoryFrameByFra
   g->setDisplayFlags(displayWord(0, 0, 0, 0, 1));  // sizes the graph again: the history is cleared
   frame("history cleared", 1.0);
   frame("written after the clearing", 1.0);
+}
+
+// After a display type's first frame nothing is allocated, not even when the spectrograph's colours are
+// all made again for new hues.
+TEST_F(AnalyserPixels, EveryDisplayTypeDrawsWithoutAllocatingAfterItsFirstFrame) {
+  TestGraph* g = known(90, 150);
+  g->setDisplayFlags(displayWord(0, 0, 0, 0, 1, 2));
+  CDIB& layer = drawn(g);
+  const auto counted = [&] {
+    allocations = 0;
+    countAllocations = true;
+    g->drawAnalyser(&layer);
+    countAllocations = false;
+    return allocations.load();
+  };
+  for (int32_t type = 0; type < 6; ++type) {
+    g->setAnalyserType(type);
+    g->freeze(type % 2 == 0);  // the spectrum computed in some
+    g->drawAnalyser(&layer);
+    EXPECT_EQ(counted(), 0) << type;
+  }
+  g->setAnalyserType(3);
+  g->setEditFlags(editWord(2));
+  g->setZoom({50, 5000});
+  EXPECT_EQ(counted(), 0) << "new hues";
 }
 
 TEST_F(AnalyserPixels, LevelLabelsOnEveryGridRowButTheLast) {
