@@ -6,43 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <new>
 #include <random>
 #include <vector>
 
 #include "core/InstanceRegistry.h"
 #include "core/Parameters.h"
 #include "core/TagEnumeration.h"
+#include "support/CountingNew.h"
 #include "support/EditorHarness.h"
 #include "ui/framework/BandColour.h"
 #include "ui/framework/CDIB.h"
 #include "ui/framework/ResourceCache.h"
 #include "ui/views/AnalyserSpectrum.h"
 #include "ui/views/EQGraph.h"
-
-// ---- counting operator new, armed only on the thread that asks
-namespace {
-thread_local bool countAllocations = false;
-std::atomic<long> allocations{0};
-}  // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  if (countAllocations) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (countAllocations) allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size != 0 ? size : 1);
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace VSTGUI;
 using testsupport::EditorHarness;
@@ -657,13 +637,7 @@ TEST_F(AnalyserPixels, EveryDisplayTypeDrawsWithoutAllocatingAfterItsFirstFrame)
   TestGraph* g = known(90, 150);
   g->setDisplayFlags(displayWord(0, 0, 0, 0, 1, 2));
   CDIB& layer = drawn(g);
-  const auto counted = [&] {
-    allocations = 0;
-    countAllocations = true;
-    g->drawAnalyser(&layer);
-    countAllocations = false;
-    return allocations.load();
-  };
+  const auto counted = [&] { return testsupport::allocationsDuring([&] { g->drawAnalyser(&layer); }); };
   for (int32_t type = 0; type < 6; ++type) {
     g->setAnalyserType(type);
     g->freeze(type % 2 == 0);  // the spectrum computed in some
