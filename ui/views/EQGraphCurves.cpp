@@ -295,13 +295,17 @@ void columnSegmentCoverage(int32_t rows, int32_t columns, float x1, float y1, fl
   }
 }
 
+// Whether a segment's coordinates are well inside ±1e7, where the coverage arithmetic holds.
+inline bool isNear(float x1, float y1, float x2, float y2, float width) {
+  constexpr float kFar = 1e7f;
+  return std::fabs(x1) <= kFar && std::fabs(y1) <= kFar && std::fabs(x2) <= kFar && std::fabs(y2) <= kFar &&
+         std::fabs(width) <= kFar;
+}
+
 // Whether a segment takes drawThickLine's general path rather than the column integration.
 inline bool segmentNeedsGeneralPath(float x1, float y1, float x2, float y2, float width) {
   const float dxf = x2 - x1, dyf = y2 - y1;
-  constexpr float kFar = 1e7f;
-  const bool far = std::fabs(x1) > kFar || std::fabs(y1) > kFar || std::fabs(x2) > kFar ||
-                   std::fabs(y2) > kFar || std::fabs(width) > kFar;
-  return far || dxf == 0.0f || dyf == 0.0f || std::fabs(dxf) > 1.0f;
+  return !isNear(x1, y1, x2, y2, width) || dxf == 0.0f || dyf == 0.0f || std::fabs(dxf) > 1.0f;
 }
 
 }  // namespace
@@ -312,16 +316,19 @@ void drawColumnSegment(CDIB& layer, float x1, float y1, float x2, float y2, floa
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) ||
       !std::isfinite(width) || !std::isfinite(opacity))
     return;
-  // Coordinates far outside any layer take the general path, which clips before it converts.
-  if (segmentNeedsGeneralPath(x1, y1, x2, y2, width)) {
-    layer.drawThickLine(x1, y1, x2, y2, width, red, green, blue, opacity);
-    return;
-  }
   red = std::clamp(red, 0, 255), green = std::clamp(green, 0, 255), blue = std::clamp(blue, 0, 255);
-  columnSegmentCoverage(layer.height(), layer.width(), x1, y1, x2, y2, width, opacity,
-                        [&](int32_t column, int32_t row, int32_t weight) {
-                          blendPixel(layer.pixelAt(column, row), red, green, blue, weight);
-                        });
+  const auto sink = [&](int32_t column, int32_t row, int32_t weight) {
+    blendPixel(layer.pixelAt(column, row), red, green, blue, weight);
+  };
+  if (!segmentNeedsGeneralPath(x1, y1, x2, y2, width)) {
+    columnSegmentCoverage(layer.height(), layer.width(), x1, y1, x2, y2, width, opacity, sink);
+  } else if (y1 == y2 && std::fabs(x2 - x1) == 1.0f && width > 0.0f && isNear(x1, y1, x2, y2, width)) {
+    // A flat segment one column long: drawThickLine's rectangle, weighed as it weighs it.
+    horizontalCoverage(layer.height(), layer.width(), x1, x2, y1, width, opacity, sink);
+  } else {
+    // Coordinates far outside any layer take the general path, which clips before it converts.
+    layer.drawThickLine(x1, y1, x2, y2, width, red, green, blue, opacity);
+  }
 }
 
 void fillColumnSpan(CDIB& layer, int32_t column, float y1, float y2, int32_t red, int32_t green, int32_t blue,
