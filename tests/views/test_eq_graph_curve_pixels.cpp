@@ -291,7 +291,8 @@ TEST_F(CurvePixels, ADifferentPictureIsADifferentHash) {
 // from frame to frame draws what a graph drawing that state for the first time draws: twice in a row, and
 // after each change of one band, of a band's colour, of the hovered band and its panel opacity, of the
 // zoom (and back), of the range and of "Filled Bands", of which bands are on, of group B, of "Display",
-// of "Parallel", and after the view is given its size again, one after another.
+// of "Parallel", of the pixels under the curves, and after the view is given its size again, one after
+// another; each kept state drawn twice.
 TEST_F(CurvePixels, AKeptGraphDrawsWhatAFreshGraphDraws) {
   struct Step {
     const char* name;
@@ -347,6 +348,9 @@ TEST_F(CurvePixels, AKeptGraphDrawsWhatAFreshGraphDraws) {
          setUnits(kParallel, c.parallel);
          fx.updateDsp(true);
        }},
+      // A record replayed over other pixels than it was made over.
+      {"what it draws over",
+       [](Case& c, Graph&) { c.under = c.under == Under::Pattern ? Under::Shade : Under::Pattern; }},
       {"the same size again", [](Case& c, Graph& g) { g.setViewSize(CRect(0, 0, c.width, c.height)); }},
   };
   for (const Case& recorded : kCases) {
@@ -368,6 +372,7 @@ TEST_F(CurvePixels, AKeptGraphDrawsWhatAFreshGraphDraws) {
       Graph* fresh = newGraph(c);
       fresh->forgetCurveCache();
       EXPECT_EQ(keptHash, pass(*fresh, c)) << "after " << step.name;
+      EXPECT_EQ(pass(*kept, c), keptHash) << "again after " << step.name;
       fresh->forget();
     }
     kept->forget();

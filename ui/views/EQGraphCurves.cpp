@@ -787,14 +787,15 @@ void EQGraph::drawCurves(CDIB* layer) {
   program.groupASet = groupASet, program.groupBSet = groupBSet;
   program.ops.clear();
   program.columnEnds.clear();
-  bool recordable = true;
+  // A frame that draws some band afresh (a drag) records only the first time, which sizes the record.
+  bool recordable = !fresh || program.ops.capacity() == 0;
   std::vector<uint32_t>& ops = program.ops;
 
   std::array<WalkBand, kBandCount> walkBands{};
   std::optional<ColumnWalk> walk;
   if (bandsDrawn)
     walk.emplace(*layer, curveWalk.enter.data(), curveWalk.leave.data(), curveWalk.special.data(),
-                 curveWalk.events.data(), walkBands.data(), &ops);
+                 curveWalk.events.data(), walkBands.data(), recordable ? &ops : nullptr);
 
   // A band's responses at column j, evaluated in a pass that makes them afresh, else kept.
   Complex* const responses = cache.responses.data();
@@ -836,6 +837,7 @@ void EQGraph::drawCurves(CDIB* layer) {
         return;
       }
       blendPixel(layer->pixelAt(e.column, e.row), band.red, band.green, band.blue, e.weight);
+      if (!recordable) return;
       if (e.column != j - 1 || e.row > kProgramMaxRow) {
         recordable = false;
         return;
@@ -912,6 +914,7 @@ void EQGraph::drawCurves(CDIB* layer) {
       const int32_t red = blue != 0 ? 0 : 255, green = red, blueValue = 255;
       const auto sink = [&](int32_t c, int32_t r, int32_t weight) {
         blendPixel(layer->pixelAt(c, r), red, green, blueValue, weight);
+        if (!recordable) return;
         if (c > j || c < j - 3 || r > kProgramMaxRow) {
           recordable = false;
           return;
