@@ -173,11 +173,22 @@ void CDIB::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colo
 }
 
 void CDIB::blendThick(uint8_t* pixel, int32_t weight, int32_t red, int32_t green, int32_t blue) {
+  if (blendRecord_ != nullptr)
+    blendRecord_->push_back({uint32_t(pixel - pixels_), weight, uint32_t(red | green << 8 | blue << 16)});
   const int32_t value[3] = {blue, green, red};
   for (int c = 0; c < 3; ++c) {
     const int32_t d = pixel[c];
     pixel[c] = static_cast<uint8_t>(d + (((value[c] - d) * weight) >> 16));
   }
+}
+
+void CDIB::replayBlends(const std::vector<Blend>& record) {
+  if (pixels_ == nullptr) return;
+  const std::size_t bytes = std::size_t(stride_) * std::size_t(std::max(height(), 0));
+  for (const Blend& b : record)
+    if (b.offset + 3u <= bytes)
+      blendThick(pixels_ + b.offset, b.weight, int32_t(b.colour & 255u), int32_t((b.colour >> 8) & 255u),
+                 int32_t((b.colour >> 16) & 255u));
 }
 
 namespace {

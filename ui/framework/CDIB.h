@@ -7,6 +7,7 @@
 // Colour words are 0x00BBGGRR (red in the low byte), the reverse of the pixel's byte order.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CView.h"
@@ -79,6 +80,18 @@ class CDIB : public VSTGUI::CBitmap {
   void drawValueLabel(float opacity, float x, float y, const char* text, const BitmapFont& font,
                       int32_t boxColour, int32_t halfWidth, bool withBox);
 
+  // A record of the thick primitives' blends (the thick lines and rectangles, and the shapes made of
+  // them): while one is set, each blend is appended to it as it is made, as the pixel's byte offset, the
+  // weight and the colour (0x00BBGGRR). replayBlends makes the recorded blends again, in order, on a
+  // surface of the same size.
+  struct Blend {
+    uint32_t offset;
+    int32_t weight;
+    uint32_t colour;
+  };
+  void setBlendRecord(std::vector<Blend>* record) { blendRecord_ = record; }
+  void replayBlends(const std::vector<Blend>& record);
+
  private:
   // Blends one pixel by a 16.16 weight towards (red, green, blue); alpha stays.
   void blendThick(uint8_t* pixel, int32_t weight, int32_t red, int32_t green, int32_t blue);
@@ -89,6 +102,7 @@ class CDIB : public VSTGUI::CBitmap {
   int32_t stride_ = 0;
   int32_t ownsDibSection_ = 0;
   std::unique_ptr<uint8_t[]> resourceCopy_;  // the pixels of a resource image
+  std::vector<Blend>* blendRecord_ = nullptr;
 };
 
 // Kinds of ancestor background that copyFromAncestorBackground accepts.

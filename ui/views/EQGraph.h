@@ -420,6 +420,17 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
     std::vector<double> totalLevels, totalRows;
   };
   CurveProgram curveProgram;
+  // Each band's handle (its line to the curve and its disc) as the thick primitives blended it, kept while
+  // its place, line, size, colour and opacity and the layer's size are the same, compared exactly.
+  struct HandleDrawing {
+    bool valid = false;
+    double x = 0.0, y = 0.0, lineTo = 0.0, radius = 0.0;
+    bool line = false;
+    int32_t red = 0, green = 0, blue = 0, layerWidth = 0, layerHeight = 0;
+    float opacity = 0.0f;
+    std::vector<CDIB::Blend> blends;
+  };
+  std::array<HandleDrawing, kBandCount> handleDrawings;
 
   // Mouse editing's own working state (EQGraphMouse.cpp).
   // The gestures beginBandDrag opened (H, then V when it differs), so endBandDrag closes only those.

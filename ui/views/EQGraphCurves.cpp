@@ -1050,11 +1050,36 @@ void EQGraph::drawHandles(CDIB* layer) {
       green = (green + 384) / 4;
       blue = (blue + 384) / 4;
       opacity = 0.5f;
-    } else if (curveY != y) {
-      layer->drawThickVerticalLine(float(x), float(y), float(curveY), 1.0f, red, green, blue, 1.0f);
     }
+    const bool line = state != 1.0f && curveY != y;
     const double radius = baseRadius + (b == hoverBand || isBandSelected(b) ? 2.0 : 0.0);
-    layer->drawHandleDisc(x, y, radius, float(red), float(green), float(blue), opacity, 255.0f);
+    HandleDrawing& drawing = handleDrawings[std::size_t(b)];
+    if (drawing.valid && sameBits(drawing.x, x) && sameBits(drawing.y, y) && drawing.line == line &&
+        (!line || sameBits(drawing.lineTo, curveY)) && sameBits(drawing.radius, radius) &&
+        drawing.red == red && drawing.green == green && drawing.blue == blue &&
+        std::bit_cast<uint32_t>(drawing.opacity) == std::bit_cast<uint32_t>(opacity) &&
+        drawing.layerWidth == layer->width() && drawing.layerHeight == layer->height()) {
+      layer->replayBlends(drawing.blends);
+    } else {
+      drawing = HandleDrawing{true,
+                              x,
+                              y,
+                              curveY,
+                              radius,
+                              line,
+                              red,
+                              green,
+                              blue,
+                              layer->width(),
+                              layer->height(),
+                              opacity,
+                              std::move(drawing.blends)};
+      drawing.blends.clear();
+      layer->setBlendRecord(&drawing.blends);
+      if (line) layer->drawThickVerticalLine(float(x), float(y), float(curveY), 1.0f, red, green, blue, 1.0f);
+      layer->drawHandleDisc(x, y, radius, float(red), float(green), float(blue), opacity, 255.0f);
+      layer->setBlendRecord(nullptr);
+    }
     if ((displayFlags & kBandNumbers) != 0 && font1 != nullptr) {
       char text[8];
       std::snprintf(text, sizeof text, "%d", b + 1);
