@@ -9,8 +9,14 @@
 //
 // What a band hands the walk (its responses, its fill rows and weights, its outline weights) is kept across
 // frames in the graph's curve cache while the band's prototype, colour and fill opacity and the view's size,
-// range and zoom are the same, compared exactly; a frame over kept bands replays those records, so it costs
-// the walk, the totals over the kept responses and the handles.
+// range and zoom are the same, compared exactly; a frame that draws some bands afresh (a drag) walks with
+// the others' records.
+//
+// A pass also records every blend it makes, in order (the walk's rows as runs under one set of whole fills
+// and single rows with their blends, the outline parts left of the column, the total lines), with the
+// totals it found. A frame over kept bands with the same lists, groups and modes replays that record: only
+// the blends themselves, over whatever the pixels under the curves now are (the analyser's). Each handle
+// keeps its line and disc the same way. The pixels are the same bytes in every case.
 // User-interface thread (the graph's draw); the walk's scratch is the graph's.
 #include "ui/views/EQGraphCurves.h"
 
