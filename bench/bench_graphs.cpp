@@ -164,14 +164,14 @@ BENCHMARK(BM_GraphAnalyserFrame)->ArgName("type")->DenseRange(0, 5)->Unit(benchm
 
 // The curve pass keeps each band's drawing across frames. BM_GraphAnalyserFrame redraws one graph over
 // unchanged bands (the analyser animating under static bands: the steady-state frame); this case moves
-// one band's gain every frame, as a drag does, so that band is drawn afresh each time and the rest kept.
+// one band (a bell) every frame, as a drag does, so that band is drawn afresh each time and the rest kept.
 void BM_GraphAnalyserFrameOneBandMoving(benchmark::State& state) {
   AnalyserGraph g(0);
-  const int32_t gain = bandParam(7, kBandGain);
+  const int32_t frequency = bandParam(6, kBandFrequency);
   bool up = false;
   for (auto _ : state) {
     up = !up;
-    g.plug.setParameter(gain, g.plug.PlugBase::valueToNormalised(gain, up ? 0.4f : -0.3f));
+    g.plug.setParameter(frequency, g.plug.PlugBase::valueToNormalised(frequency, up ? 90.0f : 110.0f));
     g.plug.updateDsp(true);
     g.graph->invalid();
     g.graph->draw(&g.context);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/KitFont.h"
@@ -325,6 +326,10 @@ void CDrawContext::drawPixels(const uint8_t* source, CCoord sourceWidth, CCoord 
   for (CCoord y = r.top; y < r.bottom; ++y) {
     const uint8_t* s = source + std::size_t(y - originY) * sourceStride + 4 * std::size_t(r.left - originX);
     uint8_t* d = pixels_ + std::size_t(y) * stride_ + 4 * std::size_t(r.left);
+    if (mode == kBlitCopy) {
+      std::memmove(d, s, 4 * std::size_t(r.right - r.left));
+      continue;
+    }
     for (CCoord x = r.left; x < r.right; ++x, s += 4, d += 4) {
       switch (mode) {
         case kBlitCopy:

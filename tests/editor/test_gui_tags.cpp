@@ -1,13 +1,14 @@
 // The editor's GUI tag actions through the editor harness: every row of the tag table with its visible
 // result (editor fields, cache entries, the effect, the views' stand-ins), the press rule of momentary
-// buttons, missing views, the A/B toggle in its three modes, the analyser sources' instance names and the
-// host's click query.
+// buttons, missing views, the A/B toggle in its three modes, the analyser sources' instance names, the
+// host's click query, and the analyser button showing the analyser's state whoever switches it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "support/EditorHarness.h"
 #include "ui/editor/PlugEd.h"
 #include "ui/framework/KickButton.h"
+#include "ui/framework/ResourceCache.h"
+#include "ui/views/AnalyserButton.h"
 #include "ui/views/EQGraph.h"
 #include "ui/views/PhaseGraph.h"
 
@@ -138,8 +141,13 @@ TEST_F(GuiTagTable, EveryRowHasItsVisibleResult) {
          EXPECT_TRUE(t.ed().eqGraph->isAnalyserOn());
          EXPECT_TRUE(t.ed().eqGraph->isDirty());
        }},
-      {"analyser without a graph", kGUIAnalyser, 1.0f, false, nullptr,
-       [](GuiTags& t) { EXPECT_FALSE(t.ed().analyserState); }},
+      {"analyser without a graph: nothing switches, and the tag's controls show it off", kGUIAnalyser, 1.0f,
+       false, [](GuiTags& t) { t.ed().clearParameterCache(); },
+       [](GuiTags& t) {
+         EXPECT_FALSE(t.ed().analyserState);
+         EXPECT_TRUE(t.ed().isCacheDirty(kGUIAnalyser));
+         EXPECT_EQ(t.ed().cachedValue(kGUIAnalyser), 0.0f);
+       }},
       {"setup opens from a press", kGUISetup, 1.0f, true, nullptr,
        [](GuiTags& t) {
          EXPECT_TRUE(t.ed().setupOpen);
@@ -535,6 +543,121 @@ TEST_F(GuiTags, TagAtNamesTheControlOrTheGraphsBandParameter) {
   int32_t tag = -1;
   ed().getTagAt(150, 150, tag);
   EXPECT_EQ(tag, kGUIEQGraph);
+}
+
+// ---- the analyser button ---------------------------------------------------------------------------------
+
+// The real editor and layout, noting every report that reaches the editor by tag.
+class ReportingEd : public PlugEd {
+ public:
+  using PlugEd::PlugEd;
+  void valueChanged(CControl* control) override {
+    if (control != nullptr) ++reports[control->getTag()];
+    PlugEd::valueChanged(control);
+  }
+  std::map<int32_t, int> reports;
+};
+
+// Whether the button shows the analyser's state: its value, the graph, and its face, which is the skin's
+// image of that state wherever the skin is opaque (the two images are 19 rows apart, off above on).
+::testing::AssertionResult showsAnalyser(EditorHarness& harness, bool on) {
+  PlugEd& ed = *harness.plugEd();
+  auto* button = dynamic_cast<nAnalyserButton*>(harness.control(kGUIAnalyser));
+  if (button == nullptr || ed.eqGraph == nullptr)
+    return ::testing::AssertionFailure() << "no button or graph";
+  if (ed.eqGraph->isAnalyserOn() != on) return ::testing::AssertionFailure() << "the graph disagrees";
+  if (button->getValue() != (on ? 1.0f : 0.0f))
+    return ::testing::AssertionFailure() << "the button's value is " << button->getValue();
+  CDIB* skin = getBitmap(800);
+  if (skin == nullptr || skin->getWidth() != 76 || skin->getHeight() != 38)
+    return ::testing::AssertionFailure() << "skin 800 is not two 76 x 19 images";
+  const std::vector<uint32_t> face = harness.kit().pixels(button->getFrameRect());
+  if (face.size() != 76u * 19u) return ::testing::AssertionFailure() << "the button lies outside the frame";
+  int compared = 0;
+  for (int y = 0; y < 19; ++y)
+    for (int x = 0; x < 76; ++x) {
+      const uint8_t* p = skin->getBits() + (y + (on ? 19 : 0)) * skin->getStride() + 4 * x;
+      if (p[3] != 255) continue;
+      const uint32_t expected = testsupport::opaque(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+      if (face[std::size_t(y * 76 + x)] != expected)
+        return ::testing::AssertionFailure()
+               << "the face differs from the " << (on ? "on" : "off") << " image at " << x << ", " << y;
+      ++compared;
+    }
+  if (compared < 76 * 19 / 2) return ::testing::AssertionFailure() << "too few opaque pixels: " << compared;
+  return ::testing::AssertionSuccess();
+}
+
+TEST(AnalyserButton, ShowsTheAnalyserWhoeverSwitchesItAndReportsNothingItself) {
+  EditorHarness::Options options = EditorHarness::plugEditorOptions();
+  options.editor = [](Plug& effect) -> std::unique_ptr<AEffEditor> {
+    return std::make_unique<ReportingEd>(effect);
+  };
+  EditorHarness harness(options);
+  testsupport::HarnessEffect& effect = harness.addEffect(2);
+  auto& ed = *static_cast<ReportingEd*>(harness.plugEd());
+  // Two states as a project stores them, the analyser on and off.
+  auto stateWith = [&](bool on) {
+    ed.analyserState = on;
+    void* data = nullptr;
+    const int32_t size = effect.getChunk(&data, false);
+    EXPECT_GT(size, 0);
+    return std::vector<char>(static_cast<char*>(data), static_cast<char*>(data) + size);
+  };
+  std::vector<char> stateOn = stateWith(true);
+  std::vector<char> stateOff = stateWith(false);
+  auto load = [&](std::vector<char>& state) {
+    ASSERT_GT(effect.setChunk(state.data(), int32_t(state.size()), false), 0);
+    harness.pump(100);
+  };
+  // What the host sends under the button's tag: a control of that tag reporting its value.
+  int sent = 0;
+  auto hostSends = [&](float value) {
+    auto* control = new CControl(CRect(0, 0, 1, 1), &ed, kGUIAnalyser);
+    control->setValue(value);
+    ed.valueChanged(control);
+    control->forget();
+    ++sent;
+    harness.pump(100);
+  };
+  auto clickButton = [&] {
+    const CRect r = harness.control(kGUIAnalyser)->getFrameRect();
+    harness.kit().click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ++sent;
+    harness.pump(100);
+  };
+
+  load(stateOn);
+  ASSERT_TRUE(harness.open());
+  harness.pump(100);
+  EXPECT_TRUE(showsAnalyser(harness, true)) << "opened with the stored state on";
+  hostSends(0.0f);
+  EXPECT_TRUE(showsAnalyser(harness, false)) << "the host switched it off";
+  hostSends(1.0f);
+  EXPECT_TRUE(showsAnalyser(harness, true)) << "the host switched it on";
+  load(stateOff);
+  EXPECT_TRUE(showsAnalyser(harness, false)) << "a state with it off loaded";
+  load(stateOn);
+  EXPECT_TRUE(showsAnalyser(harness, true)) << "a state with it on loaded";
+  ed.setUIPref("Layout", "Channel Meters", 1);
+  ed.applyUIPrefs();
+  harness.pump(100);
+  EXPECT_TRUE(showsAnalyser(harness, true)) << "a preference laid the editor out again";
+  clickButton();
+  EXPECT_TRUE(showsAnalyser(harness, false)) << "its own click switched it off";
+  clickButton();
+  EXPECT_TRUE(showsAnalyser(harness, true)) << "its own click switched it on";
+  harness.close();
+  ASSERT_TRUE(harness.open());
+  harness.pump(100);
+  EXPECT_TRUE(showsAnalyser(harness, true)) << "opened again with it on";
+  hostSends(0.0f);
+  EXPECT_TRUE(showsAnalyser(harness, false)) << "the host switched it off after a reopen";
+
+  // Only the reports made above reached the editor: showing the state reports nothing.
+  EXPECT_EQ(ed.reports[kGUIAnalyser], sent);
+  EXPECT_EQ(ed.reports[kGUIAnalyserUpdated], 0);
+  EXPECT_TRUE(harness.gesturesBalanced());
 }
 
 }  // namespace

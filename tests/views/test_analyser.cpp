@@ -140,7 +140,7 @@ TEST(AnalyserMaths, ColumnsPeakHoldSmoothingAndLabels) {
 // ---- The row-fill path the analyser draws with gives the line primitive's pixels -------------------------
 
 // Widths on and off the fill's four-pixel steps; alpha (set in the background, and high colour bytes that
-// are no channel) stays.
+// are no channel) stays; under a blend record the fills record their blends as the lines do.
 TEST(AnalyserRowFill, ColumnSpansAndBandsGiveTheLinePrimitivesPixelsExactly) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> row(-8.0f, 40.0f);
@@ -171,18 +171,35 @@ TEST(AnalyserRowFill, ColumnSpansAndBandsGiveTheLinePrimitivesPixelsExactly) {
         colours[j] = int32_t(random() & (j % 5 == 0 ? 0xFFFFFFFFu : 0xFFFFFFu));
       }
       const float o = trial % 7 == 0 ? 1.0f : opacity(random);
-      CDIB lines(width, 32, 0), rows(width, 32, 0);
-      background(lines), background(rows);
-      for (int32_t j = 0; j < count; ++j)
-        line(lines, j, tops[std::size_t(j)], bottoms[std::size_t(j)], colours[std::size_t(j)], o);
-      rows.fillColumnSpans(tops.data(), bottoms.data(), colours.data(), count, o);
-      ASSERT_TRUE(same(lines, rows)) << width << " " << trial;
-
+      CDIB lines(width, 32, 0), rows(width, 32, 0), replayed(width, 32, 0);
+      // Every third trial under a blend record: the fills record what the lines record, and the record
+      // replayed over the background gives the fill's pixels.
+      const bool recorded = trial % 3 == 0;
+      std::vector<CDIB::Blend> lineRecord, fillRecord;
+      const auto fill = [&](const char* what, const std::function<void()>& draw) {
+        lineRecord.clear(), fillRecord.clear();
+        lines.setBlendRecord(recorded ? &lineRecord : nullptr);
+        rows.setBlendRecord(recorded ? &fillRecord : nullptr);
+        background(lines), background(rows);
+        draw();
+        lines.setBlendRecord(nullptr), rows.setBlendRecord(nullptr);
+        ASSERT_TRUE(same(lines, rows)) << width << " " << what << " " << trial;
+        if (!recorded) return;
+        ASSERT_EQ(fillRecord.size(), lineRecord.size()) << width << " " << what << " " << trial;
+        background(replayed);
+        replayed.replayBlends(fillRecord);
+        ASSERT_TRUE(same(replayed, rows)) << width << " " << what << " replayed " << trial;
+      };
+      fill("spans", [&] {
+        for (int32_t j = 0; j < count; ++j)
+          line(lines, j, tops[std::size_t(j)], bottoms[std::size_t(j)], colours[std::size_t(j)], o);
+        rows.fillColumnSpans(tops.data(), bottoms.data(), colours.data(), count, o);
+      });
       // One band for every column: the first column's span.
-      background(lines), background(rows);
-      for (int32_t j = 0; j < count; ++j) line(lines, j, tops[0], bottoms[0], colours[std::size_t(j)], o);
-      rows.fillColumnBand(tops[0], bottoms[0], colours.data(), count, o);
-      ASSERT_TRUE(same(lines, rows)) << width << " band " << trial;
+      fill("band", [&] {
+        for (int32_t j = 0; j < count; ++j) line(lines, j, tops[0], bottoms[0], colours[std::size_t(j)], o);
+        rows.fillColumnBand(tops[0], bottoms[0], colours.data(), count, o);
+      });
     }
   }
 }

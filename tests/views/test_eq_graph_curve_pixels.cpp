@@ -287,10 +287,12 @@ TEST_F(CurvePixels, ADifferentPictureIsADifferentHash) {
   EXPECT_EQ(draw(a), draw(a));
 }
 
-// The pass keeps what it drew of each band across frames. A graph kept from frame to frame draws what a
-// graph drawing that state for the first time draws: twice in a row, and after each change of one band,
-// of a band's colour, of the hovered band and its panel opacity, of the zoom (and back), of the range and
-// of "Filled Bands", one after another.
+// The pass keeps what it drew of each band across frames, and its record of the whole frame. A graph kept
+// from frame to frame draws what a graph drawing that state for the first time draws: twice in a row, and
+// after each change of one band, of a band's colour, of the hovered band and its panel opacity, of the
+// zoom (and back), of the range and of "Filled Bands", of which bands are on, of group B, of "Display",
+// of "Parallel", of the pixels under the curves, and after the view is given its size again, one after
+// another; each kept state drawn twice.
 TEST_F(CurvePixels, AKeptGraphDrawsWhatAFreshGraphDraws) {
   struct Step {
     const char* name;
@@ -331,6 +333,25 @@ TEST_F(CurvePixels, AKeptGraphDrawsWhatAFreshGraphDraws) {
          setUnits(kScale, c.scale);
        }},
       {"outline", [](Case& c, Graph& g) { g.setDisplayFlags(c.display ^= kOutline); }},
+      // Changes that leave every band's own drawing as it was but not the pass's record of the frame.
+      {"band 5 off", [this](Case&, Graph&) { setUnits(bandParam(5, kBandState), 0); }},
+      {"band 5 on", [this](Case&, Graph&) { setUnits(bandParam(5, kBandState), 2); }},
+      {"group B", [](Case& c, Graph& g) { g.setGroupB(c.groupB = c.groupB == 1 ? 0 : 1); }},
+      // (With no group at all the pass leaves the row cache as it was, kept or not.)
+      {"no group B",
+       [](Case& c, Graph& g) { g.setGroupB(c.groupB = c.groupB >= 0 && c.groupA >= 0 ? -1 : 2); }},
+      {"display", [](Case& c, Graph& g) { g.setDisplayFlags(c.display ^= kBands); }},
+      {"display back", [](Case& c, Graph& g) { g.setDisplayFlags(c.display ^= kBands); }},
+      {"parallel",
+       [this](Case& c, Graph&) {
+         c.parallel = c.parallel == 1 ? 2 : 1;
+         setUnits(kParallel, c.parallel);
+         fx.updateDsp(true);
+       }},
+      // A record replayed over other pixels than it was made over.
+      {"what it draws over",
+       [](Case& c, Graph&) { c.under = c.under == Under::Pattern ? Under::Shade : Under::Pattern; }},
+      {"the same size again", [](Case& c, Graph& g) { g.setViewSize(CRect(0, 0, c.width, c.height)); }},
   };
   for (const Case& recorded : kCases) {
     SCOPED_TRACE(recorded.name);
@@ -351,6 +372,7 @@ TEST_F(CurvePixels, AKeptGraphDrawsWhatAFreshGraphDraws) {
       Graph* fresh = newGraph(c);
       fresh->forgetCurveCache();
       EXPECT_EQ(keptHash, pass(*fresh, c)) << "after " << step.name;
+      EXPECT_EQ(pass(*kept, c), keptHash) << "again after " << step.name;
       fresh->forget();
     }
     kept->forget();

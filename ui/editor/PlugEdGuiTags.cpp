@@ -115,17 +115,25 @@ bool PlugEd::guiTagAction(CControl* control, int32_t tag, float value) {
       return true;
     }
 
-    case kGUIAnalyser:
+    case kGUIAnalyser: {
+      bool on = value != 0.0f;
       if (eqGraph != nullptr) {
         {
           std::lock_guard<std::mutex> guard(stateMutex_);
-          analyserState = value != 0.0f;
+          analyserState = on;
         }
         plug_.noteStateChange();
-        eqGraph->setAnalyserOn(value != 0.0f);
+        eqGraph->setAnalyserOn(on);
         eqGraph->setDirty();
+      } else {
+        std::lock_guard<std::mutex> guard(stateMutex_);
+        on = analyserState;
       }
+      // Not only the button reports under this tag (the host does too), so the tag's controls are shown
+      // the state through the cache, which sets their values without their reporting again.
+      setParameter(kGUIAnalyser, on ? 1.0f : 0.0f);
       return true;
+    }
 
     case kGUISetup:
       if (released) return true;

@@ -177,11 +177,22 @@ void CDIB::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colo
 }
 
 void CDIB::blendThick(uint8_t* pixel, int32_t weight, int32_t red, int32_t green, int32_t blue) {
+  if (blendRecord_ != nullptr)
+    blendRecord_->push_back({uint32_t(pixel - pixels_), weight, uint32_t(red | green << 8 | blue << 16)});
   const int32_t value[3] = {blue, green, red};
   for (int c = 0; c < 3; ++c) {
     const int32_t d = pixel[c];
     pixel[c] = static_cast<uint8_t>(d + (((value[c] - d) * weight) >> 16));
   }
+}
+
+void CDIB::replayBlends(const std::vector<Blend>& record) {
+  if (pixels_ == nullptr) return;
+  const std::size_t bytes = std::size_t(stride_) * std::size_t(std::max(height(), 0));
+  for (const Blend& b : record)
+    if (b.offset + 3u <= bytes)
+      blendThick(pixels_ + b.offset, b.weight, int32_t(b.colour & 255u), int32_t((b.colour >> 8) & 255u),
+                 int32_t((b.colour >> 16) & 255u));
 }
 
 namespace {
@@ -440,17 +451,33 @@ void CDIB::fillColumnSpans(const float* tops, const float* bottoms, const int32_
     sorted[starts[last]++] = {j, 0};
   }
   // Each start has moved on to the next row's: row i's changes now run from starts[i - 1] to starts[i].
+  spanWeights_.assign(std::size_t(columns), 0);
   spanWeightLow_.assign(std::size_t(columns), 0);
   spanWeightHigh_.assign(std::size_t(columns), 0);
+  int32_t* weights = spanWeights_.data();
   uint64_t* low = spanWeightLow_.data();
   uint64_t* high = spanWeightHigh_.data();
   for (int32_t i = row0; i < row1; ++i) {
     for (int32_t e = i > 0 ? starts[i - 1] : 0; e < starts[i]; ++e) {
       const ChannelWeights w = channelWeights(sorted[e].weight);
+      weights[sorted[e].column] = sorted[e].weight;
       low[sorted[e].column] = w.low;
       high[sorted[e].column] = w.high;
     }
-    blendRow<false>(pixelAt(0, i), colours, low, high, columns);
+    if (blendRecord_ != nullptr)
+      recordedRowBlend(i, colours, weights, 1, columns);
+    else
+      blendRow<false>(pixelAt(0, i), colours, low, high, columns);
+  }
+}
+
+void CDIB::recordedRowBlend(int32_t row, const int32_t* colours, const int32_t* weights, int32_t weightStep,
+                            int32_t count) {
+  uint8_t* p = pixelAt(0, row);
+  for (int32_t j = 0; j < count; ++j, p += 4) {
+    const int32_t weight = weights[j * weightStep];
+    if (weight != 0)
+      blendThick(p, weight, colours[j] & 255, (colours[j] >> 8) & 255, (colours[j] >> 16) & 255);
   }
 }
 
@@ -466,7 +493,10 @@ void CDIB::fillColumnBand(float top, float bottom, const int32_t* colours, int32
     const int32_t weight = rowWeight(top, bottom, i, whole, opacity);
     if (weight == 0) continue;
     const ChannelWeights w = channelWeights(weight);
-    blendRow<true>(pixelAt(0, i), colours, &w.low, &w.high, columns);
+    if (blendRecord_ != nullptr)
+      recordedRowBlend(i, colours, &weight, 0, columns);
+    else
+      blendRow<true>(pixelAt(0, i), colours, &w.low, &w.high, columns);
   }
 }
 

@@ -69,6 +69,7 @@ class CDIB : public VSTGUI::CBitmap {
   void fillColumnSpans(const float* tops, const float* bottoms, const int32_t* colours, int32_t count,
                        float opacity);
   // The same with every column running from top to bottom: each row blends all its columns by one weight.
+  // Both fills record their blends (row by row, left to right) while a blend record is set.
   void fillColumnBand(float top, float bottom, const int32_t* colours, int32_t count, float opacity);
 
   // The graph views' composite shapes (drawn with drawThickLine and a BitmapFont).
@@ -83,24 +84,42 @@ class CDIB : public VSTGUI::CBitmap {
   void drawValueLabel(float opacity, float x, float y, const char* text, const BitmapFont& font,
                       int32_t boxColour, int32_t halfWidth, bool withBox);
 
+  // A record of the thick primitives' blends (the thick lines and rectangles, and the shapes made of
+  // them): while one is set, each blend is appended to it as it is made, as the pixel's byte offset, the
+  // weight and the colour (0x00BBGGRR). replayBlends makes the recorded blends again, in order, on a
+  // surface of the same size.
+  struct Blend {
+    uint32_t offset;
+    int32_t weight;
+    uint32_t colour;
+  };
+  void setBlendRecord(std::vector<Blend>* record) { blendRecord_ = record; }
+  void replayBlends(const std::vector<Blend>& record);
+
  private:
   // Blends one pixel by a 16.16 weight towards (red, green, blue); alpha stays.
   void blendThick(uint8_t* pixel, int32_t weight, int32_t red, int32_t green, int32_t blue);
   void drawThickRectangle(float left, float right, float top, float bottom, int32_t red, int32_t green,
                           int32_t blue, float opacity);
+  // Row `row` of a fill through blendThick, so each blend is recorded: column j by weights[j x weightStep].
+  void recordedRowBlend(int32_t row, const int32_t* colours, const int32_t* weights, int32_t weightStep,
+                        int32_t count);
 
   uint8_t* pixels_ = nullptr;
   int32_t stride_ = 0;
   int32_t ownsDibSection_ = 0;
   std::unique_ptr<uint8_t[]> resourceCopy_;  // the pixels of a resource image
+  std::vector<Blend>* blendRecord_ = nullptr;
 
   // fillColumnSpans' working arrays: the weight changes sorted by row (where each row's changes start,
-  // then the changes), and every column's weight in force as the row blend reads it (see CDIB.cpp).
+  // then the changes), and every column's weight in force, as it is and as the row blend reads it (see
+  // CDIB.cpp).
   struct SpanChange {
     int32_t column, weight;
   };
   std::vector<int32_t> spanRowStarts_;
   std::vector<SpanChange> spanChanges_;
+  std::vector<int32_t> spanWeights_;
   std::vector<uint64_t> spanWeightLow_, spanWeightHigh_;
 };
 

@@ -262,6 +262,8 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   void endWheelEdit();
   // The handles over the curves (the last step of drawCurves).
   void drawHandles(CDIB* layer);
+  // drawCurves over kept bands: the recorded blends replayed, the recorded totals restored.
+  void replayCurves(CDIB& layer, std::size_t columns);
   void makeEmbeddedControls(CDIB* fontStrip);
   void fillGroupMenuEntries();
   void fillTypeMenu();
@@ -401,6 +403,34 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
     std::vector<int32_t> outlineEnds;  // the band's outline entries up to and including the column
   };
   CurveCache curveCache;
+  // Every blend a pass made, column by column in the order it made them (the outline parts left of the
+  // column, the walk down it, the total lines), with the per-column totals it found: a pass over the same
+  // kept bands, lists, groups and modes replays it instead of walking. Recorded by every pass that draws
+  // nothing by drawThickLine itself; sized by the passes that record, so a replay allocates nothing.
+  struct CurveProgram {
+    bool valid = false;
+    std::array<int32_t, kBandCount> listA{}, listB{};
+    int32_t countA = 0, countB = 0;
+    uint32_t parallel = 0;  // per band
+    bool bandsDrawn = false, totalsDrawn = false, groupASet = false, groupBSet = false;
+    std::array<uint32_t, kBandCount> slotColour{};  // the drawn bands' colours, red in the low byte
+    std::array<int32_t, kBandCount> slotWhole{};    // and their fills' weight on a whole row
+    std::vector<uint32_t> ops;
+    std::vector<std::size_t> columnEnds;
+    std::vector<double> totalLevels, totalRows;
+  };
+  CurveProgram curveProgram;
+  // Each band's handle (its line to the curve and its disc) as the thick primitives blended it, kept while
+  // its place, line, size, colour and opacity and the layer's size are the same, compared exactly.
+  struct HandleDrawing {
+    bool valid = false;
+    double x = 0.0, y = 0.0, lineTo = 0.0, radius = 0.0;
+    bool line = false;
+    int32_t red = 0, green = 0, blue = 0, layerWidth = 0, layerHeight = 0;
+    float opacity = 0.0f;
+    std::vector<CDIB::Blend> blends;
+  };
+  std::array<HandleDrawing, kBandCount> handleDrawings;
 
   // Mouse editing's own working state (EQGraphMouse.cpp).
   // The gestures beginBandDrag opened (H, then V when it differs), so endBandDrag closes only those.

@@ -278,14 +278,15 @@ void EQGraph::drawAnalyserCurves(CDIB* layer, int32_t columns, int32_t h) {
   }
   if (mode != kFilled) {
     analyserOpacity = 1.0f;
+    // One column wide, so drawn by the column integration of the response curves' outlines.
     for (int32_t i = 1; i < columns; ++i) {
       const float x0 = float(i) - 0.5f, x1 = float(i) + 0.5f;
-      layer->drawThickLine(x0, y(primaryAt(i - 1)), x1, y(primaryAt(i)), 1.0f, kWhite.red, kWhite.green,
-                           kWhite.blue, analyserOpacity);
+      drawColumnSegment(*layer, x0, y(primaryAt(i - 1)), x1, y(primaryAt(i)), 1.0f, kWhite.red, kWhite.green,
+                        kWhite.blue, analyserOpacity);
       if (!summed)
-        layer->drawThickLine(x0, y(analyserLevels2[std::size_t(i - 1)]), x1,
-                             y(analyserLevels2[std::size_t(i)]), 1.0f, second.red, second.green, second.blue,
-                             analyserOpacity);
+        drawColumnSegment(*layer, x0, y(analyserLevels2[std::size_t(i - 1)]), x1,
+                          y(analyserLevels2[std::size_t(i)]), 1.0f, second.red, second.green, second.blue,
+                          analyserOpacity);
     }
   }
 }

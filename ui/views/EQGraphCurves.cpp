@@ -9,8 +9,14 @@
 //
 // What a band hands the walk (its responses, its fill rows and weights, its outline weights) is kept across
 // frames in the graph's curve cache while the band's prototype, colour and fill opacity and the view's size,
-// range and zoom are the same, compared exactly; a frame over kept bands replays those records, so it costs
-// the walk, the totals over the kept responses and the handles.
+// range and zoom are the same, compared exactly; a frame that draws some bands afresh (a drag) walks with
+// the others' records.
+//
+// A pass also records every blend it makes, in order (the walk's rows as runs under one set of whole fills
+// and single rows with their blends, the outline parts left of the column, the total lines), with the
+// totals it found. A frame over kept bands with the same lists, groups and modes replays that record: only
+// the blends themselves, over whatever the pixels under the curves now are (the analyser's). Each handle
+// keeps its line and disc the same way. The pixels are the same bytes in every case.
 // User-interface thread (the graph's draw); the walk's scratch is the graph's.
 #include "ui/views/EQGraphCurves.h"
 
@@ -295,13 +301,17 @@ void columnSegmentCoverage(int32_t rows, int32_t columns, float x1, float y1, fl
   }
 }
 
+// Whether a segment's coordinates are well inside ±1e7, where the coverage arithmetic holds.
+inline bool isNear(float x1, float y1, float x2, float y2, float width) {
+  constexpr float kFar = 1e7f;
+  return std::fabs(x1) <= kFar && std::fabs(y1) <= kFar && std::fabs(x2) <= kFar && std::fabs(y2) <= kFar &&
+         std::fabs(width) <= kFar;
+}
+
 // Whether a segment takes drawThickLine's general path rather than the column integration.
 inline bool segmentNeedsGeneralPath(float x1, float y1, float x2, float y2, float width) {
   const float dxf = x2 - x1, dyf = y2 - y1;
-  constexpr float kFar = 1e7f;
-  const bool far = std::fabs(x1) > kFar || std::fabs(y1) > kFar || std::fabs(x2) > kFar ||
-                   std::fabs(y2) > kFar || std::fabs(width) > kFar;
-  return far || dxf == 0.0f || dyf == 0.0f || std::fabs(dxf) > 1.0f;
+  return !isNear(x1, y1, x2, y2, width) || dxf == 0.0f || dyf == 0.0f || std::fabs(dxf) > 1.0f;
 }
 
 }  // namespace
@@ -312,16 +322,19 @@ void drawColumnSegment(CDIB& layer, float x1, float y1, float x2, float y2, floa
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2) ||
       !std::isfinite(width) || !std::isfinite(opacity))
     return;
-  // Coordinates far outside any layer take the general path, which clips before it converts.
-  if (segmentNeedsGeneralPath(x1, y1, x2, y2, width)) {
-    layer.drawThickLine(x1, y1, x2, y2, width, red, green, blue, opacity);
-    return;
-  }
   red = std::clamp(red, 0, 255), green = std::clamp(green, 0, 255), blue = std::clamp(blue, 0, 255);
-  columnSegmentCoverage(layer.height(), layer.width(), x1, y1, x2, y2, width, opacity,
-                        [&](int32_t column, int32_t row, int32_t weight) {
-                          blendPixel(layer.pixelAt(column, row), red, green, blue, weight);
-                        });
+  const auto sink = [&](int32_t column, int32_t row, int32_t weight) {
+    blendPixel(layer.pixelAt(column, row), red, green, blue, weight);
+  };
+  if (!segmentNeedsGeneralPath(x1, y1, x2, y2, width)) {
+    columnSegmentCoverage(layer.height(), layer.width(), x1, y1, x2, y2, width, opacity, sink);
+  } else if (y1 == y2 && std::fabs(x2 - x1) == 1.0f && width > 0.0f && isNear(x1, y1, x2, y2, width)) {
+    // A flat segment one column long: drawThickLine's rectangle, weighed as it weighs it.
+    horizontalCoverage(layer.height(), layer.width(), x1, x2, y1, width, opacity, sink);
+  } else {
+    // Coordinates far outside any layer take the general path, which clips before it converts.
+    layer.drawThickLine(x1, y1, x2, y2, width, red, green, blue, opacity);
+  }
 }
 
 void fillColumnSpan(CDIB& layer, int32_t column, float y1, float y2, int32_t red, int32_t green, int32_t blue,
@@ -414,6 +427,16 @@ inline bool quickResponse(const AnalogPrototype& prototype, const SectionForms& 
   return true;
 }
 
+// ---- A pass's record: one stream of 32-bit words per column, a tag in the low three bits.
+//   Skip n         rows the walk passes over untouched
+//   Run n, mask    n rows only the whole fills of the bands (slots) in the mask cover
+//   Special n      one row, then n blends: slot | weight << 5, in the order they were made
+//   Left slot row  an outline weight (the next word) of a slot's segment in the column before
+//   Total back colour row   a total line's weight (the next word) in column j − back: white or blue
+enum ProgramTag : uint32_t { kSkip = 0, kRun = 1, kSpecial = 2, kLeft = 3, kTotal = 4 };
+constexpr uint32_t kTagBits = 3, kTagMask = 7;
+constexpr int32_t kProgramMaxRow = (1 << 24) - 1;
+
 // One drawn band's share of the column being walked.
 struct WalkBand {
   int32_t red = 0, green = 0, blue = 0;
@@ -432,8 +455,9 @@ struct WalkBand {
 class ColumnWalk {
  public:
   ColumnWalk(CDIB& layer, uint32_t* enter, uint32_t* leave, uint32_t* special, uint64_t* events,
-             WalkBand* bands)
-      : pixels_(layer.pixels()),
+             WalkBand* bands, std::vector<uint32_t>* record)
+      : record_(record),
+        pixels_(layer.pixels()),
         stride_(layer.stride()),
         rows_(layer.height()),
         enter_(enter),
@@ -497,7 +521,8 @@ class ColumnWalk {
     markSpecial(s, row);
   }
 
-  // Blends the column and leaves the row masks and events empty again.
+  // Blends the column and leaves the row masks and events empty again; records what it blended when the
+  // pass records.
   void run(int32_t column) {
     uint8_t* const top = pixels_ + 4 * std::ptrdiff_t(column);
     Memo memo;
@@ -505,6 +530,7 @@ class ColumnWalk {
     int32_t row = 0;
     for (;;) {
       const int32_t event = nextEvent(row);
+      if (record_ != nullptr) recordRows(std::min(event, rows_) - row, mask);
       if (mask != 0)
         for (uint8_t* pixel = top + std::ptrdiff_t(row) * stride_; row < event; ++row, pixel += stride_)
           wholeRows(pixel, mask, memo);
@@ -515,16 +541,32 @@ class ColumnWalk {
       enter_[event] = leave_[event] = special_[event] = 0;
       if (event < rows_) {
         uint8_t* pixel = top + std::ptrdiff_t(event) * stride_;
-        if (special != 0)
+        if (special != 0) {
           specialRow(pixel, event, mask, special);
-        else if (mask != 0)
-          wholeRows(pixel, mask, memo);
+        } else {
+          if (record_ != nullptr) recordRows(1, mask);
+          if (mask != 0) wholeRows(pixel, mask, memo);
+        }
       }
       row = event + 1;
     }
+    runOpen_ = false;
   }
 
  private:
+  // n rows under one mask: a longer run or skip when the last word recorded was one under the same.
+  void recordRows(int32_t n, uint32_t mask) {
+    if (n <= 0) return;
+    std::vector<uint32_t>& ops = *record_;
+    const uint32_t tag = mask != 0 ? kRun : kSkip;
+    if (runOpen_ && runMask_ == mask) {
+      ops[runAt_] += uint32_t(n) << kTagBits;
+      return;
+    }
+    runOpen_ = true, runMask_ = mask, runAt_ = ops.size();
+    ops.push_back(tag | uint32_t(n) << kTagBits);
+    if (mask != 0) ops.push_back(mask);
+  }
   void mark(int32_t row) { events_[row >> 6] |= uint64_t(1) << (row & 63); }
   void markSpecial(int32_t s, int32_t row) {
     special_[row] |= 1u << s;
@@ -567,6 +609,18 @@ class ColumnWalk {
   }
   // A row with partial fill rows or outline weights: every band touching it, fill before outline.
   void specialRow(uint8_t* pixel, int32_t row, uint32_t mask, uint32_t special) {
+    std::size_t head = 0;
+    if (record_ != nullptr) {
+      runOpen_ = false;
+      head = record_->size();
+      record_->push_back(kSpecial);
+    }
+    const auto recordBlend = [&](int32_t s, int32_t weight) {
+      if (record_ != nullptr && weight != 0) {
+        record_->push_back(uint32_t(s) | uint32_t(weight) << 5);
+        (*record_)[head] += 1u << kTagBits;
+      }
+    };
     int32_t blue = pixel[0], green = pixel[1], red = pixel[2];
     for (uint32_t m = mask | special; m != 0; m &= m - 1) {
       const int32_t s = std::countr_zero(m);
@@ -579,9 +633,11 @@ class ColumnWalk {
         blue = blendChannel(blue, band.blue, fill);
         green = blendChannel(green, band.green, fill);
         red = blendChannel(red, band.red, fill);
+        recordBlend(s, fill);
       }
       if (row >= band.outlineFirst && row < band.outlineEnd) {
         const int32_t weight = band.outline[row - band.outlineFirst];
+        recordBlend(s, weight);
         blue = blendChannel(blue, band.blue, weight);
         green = blendChannel(green, band.green, weight);
         red = blendChannel(red, band.red, weight);
@@ -590,6 +646,10 @@ class ColumnWalk {
     pixel[0] = uint8_t(blue), pixel[1] = uint8_t(green), pixel[2] = uint8_t(red);
   }
 
+  std::vector<uint32_t>* record_;
+  bool runOpen_ = false;  // the last word recorded is a run or skip under runMask_, at runAt_
+  uint32_t runMask_ = 0;
+  std::size_t runAt_ = 0;
   uint8_t* pixels_;
   int32_t stride_, rows_;
   uint32_t *enter_, *leave_, *special_;
@@ -706,11 +766,42 @@ void EQGraph::drawCurves(CDIB* layer) {
     curveWalk.events.assign(rowEntries / 64 + 1, 0);
     curveWalk.outlineWeights.assign(std::size_t(kBandCount) * rowEntries, 0);
   }
+  // A pass over kept bands with the lists, groups and modes of the last recorded one replays its record.
+  CurveProgram& program = curveProgram;
+  bool fresh = false;
+  uint32_t parallel = 0;
+  for (int32_t b = 0; b < kBandCount; ++b) {
+    fresh = fresh || freshResponses[std::size_t(b)] || freshDrawing[std::size_t(b)];
+    if (curveBands[std::size_t(b)].parallel) parallel |= 1u << b;
+  }
+  const bool sameKey = program.countA == countA && program.countB == countB &&
+                       std::equal(listA.begin(), listA.begin() + countA, program.listA.begin()) &&
+                       std::equal(listB.begin(), listB.begin() + countB, program.listB.begin()) &&
+                       program.parallel == parallel && program.bandsDrawn == bandsDrawn &&
+                       program.totalsDrawn == totalsDrawn && program.groupASet == groupASet &&
+                       program.groupBSet == groupBSet && program.columnEnds.size() == columns;
+  if (program.valid && sameKey && !fresh) {
+    replayCurves(*layer, columns);
+    if ((displayFlags & kHideHandles) == 0) drawHandles(layer);
+    return;
+  }
+  program.valid = false;
+  program.countA = countA, program.countB = countB;
+  program.listA = listA, program.listB = listB;
+  program.parallel = parallel;
+  program.bandsDrawn = bandsDrawn, program.totalsDrawn = totalsDrawn;
+  program.groupASet = groupASet, program.groupBSet = groupBSet;
+  program.ops.clear();
+  program.columnEnds.clear();
+  // A frame that draws some band afresh (a drag) records only the first time, which sizes the record.
+  bool recordable = !fresh || program.ops.capacity() == 0;
+  std::vector<uint32_t>& ops = program.ops;
+
   std::array<WalkBand, kBandCount> walkBands{};
   std::optional<ColumnWalk> walk;
   if (bandsDrawn)
     walk.emplace(*layer, curveWalk.enter.data(), curveWalk.leave.data(), curveWalk.special.data(),
-                 curveWalk.events.data(), walkBands.data());
+                 curveWalk.events.data(), walkBands.data(), recordable ? &ops : nullptr);
 
   // A band's responses at column j, evaluated in a pass that makes them afresh, else kept.
   Complex* const responses = cache.responses.data();
@@ -744,11 +835,21 @@ void EQGraph::drawCurves(CDIB* layer) {
     w = WalkBand{};
     w.red = band.red, w.green = band.green, w.blue = band.blue;
     w.outline = curveWalk.outlineWeights.data() + std::size_t(s) * rowEntries;
+    program.slotColour[std::size_t(s)] = uint32_t(band.red | band.green << 8 | band.blue << 16);
+    program.slotWhole[std::size_t(s)] = weightOf(1.0f, cached.fillOpacity);
     const auto apply = [&](const CurveOutlineEntry& e) {
-      if (e.column == j)
+      if (e.column == j) {
         walk->addOutline(s, e.row, e.weight);
-      else
-        blendPixel(layer->pixelAt(e.column, e.row), band.red, band.green, band.blue, e.weight);
+        return;
+      }
+      blendPixel(layer->pixelAt(e.column, e.row), band.red, band.green, band.blue, e.weight);
+      if (!recordable) return;
+      if (e.column != j - 1 || e.row > kProgramMaxRow) {
+        recordable = false;
+        return;
+      }
+      ops.push_back(kLeft | uint32_t(s) << kTagBits | uint32_t(e.row) << 8);
+      ops.push_back(uint32_t(e.weight));
     };
     if (!freshDrawing[std::size_t(b)]) {
       walk->addFill(s, cache.fills[at]);
@@ -813,22 +914,43 @@ void EQGraph::drawCurves(CDIB* layer) {
     }
     const double levelA = curveLevel(std::norm(times(serialA, parallelA)));
     graphTotalCache[column] = levelA;
+    // The total lines, drawn as drawColumnSegment draws them (flat ones as drawThickLine's rectangles).
+    const auto total = [&](double previous, double row, uint32_t blue) {
+      const float x1 = float(j - 1), y1 = float(previous), x2 = float(j), y2 = float(row);
+      const int32_t red = blue != 0 ? 0 : 255, green = red, blueValue = 255;
+      const auto sink = [&](int32_t c, int32_t r, int32_t weight) {
+        blendPixel(layer->pixelAt(c, r), red, green, blueValue, weight);
+        if (!recordable) return;
+        if (c > j || c < j - 3 || r > kProgramMaxRow) {
+          recordable = false;
+          return;
+        }
+        ops.push_back(kTotal | uint32_t(j - c) << kTagBits | blue << 5 | uint32_t(r) << 8);
+        ops.push_back(uint32_t(weight));
+      };
+      if (!std::isfinite(y1) || !std::isfinite(y2)) return;
+      if (!segmentNeedsGeneralPath(x1, y1, x2, y2, 2.0f)) {
+        columnSegmentCoverage(layerRows, layerColumns, x1, y1, x2, y2, 2.0f, 1.0f, sink);
+      } else if (y1 == y2 && x2 - x1 == 1.0f) {
+        horizontalCoverage(layerRows, layerColumns, x1, x2, y1, 2.0f, 1.0f, sink);
+      } else {
+        layer->drawThickLine(x1, y1, x2, y2, 2.0f, red, green, blueValue, 1.0f);
+        recordable = false;
+      }
+    };
     if (groupBSet) {
       const double row = curveRow(curveLevel(std::norm(times(serialB, parallelB))) / twiceRange, h);
-      if (j > 0 && totalsDrawn)
-        drawColumnSegment(*layer, float(j - 1), float(previousRowB), float(j), float(row), 2.0f, 0, 0, 255,
-                          1.0f);
+      if (j > 0 && totalsDrawn) total(previousRowB, row, 1);
       previousRowB = row;
       totalCurveCache[column] = row;
     }
     if (groupASet) {
       const double row = curveRow(levelA / twiceRange, h);
-      if (j > 0 && totalsDrawn)
-        drawColumnSegment(*layer, float(j - 1), float(previousRowA), float(j), float(row), 2.0f, 255, 255,
-                          255, 1.0f);
+      if (j > 0 && totalsDrawn) total(previousRowA, row, 0);
       previousRowA = row;
       totalCurveCache[column] = row;
     }
+    program.columnEnds.push_back(ops.size());
   }
 
   // What was made afresh is kept (a segment drawn by drawThickLine itself cannot be replayed).
@@ -836,9 +958,86 @@ void EQGraph::drawCurves(CDIB* layer) {
     CurveCacheBand& cached = cache.bands[std::size_t(b)];
     if (freshResponses[std::size_t(b)]) cached.responsesValid = true;
     if (freshDrawing[std::size_t(b)]) cached.drawingValid = !uncacheable[std::size_t(b)];
+    if (uncacheable[std::size_t(b)]) recordable = false;
   }
+  program.totalLevels.assign(graphTotalCache.begin(), graphTotalCache.begin() + std::ptrdiff_t(columns));
+  // (with no group set the pass leaves the row cache as it was)
+  program.totalRows.assign(totalCurveCache.begin(), totalCurveCache.begin() + std::ptrdiff_t(columns));
+  program.valid = recordable;
 
   if ((displayFlags & kHideHandles) == 0) drawHandles(layer);
+}
+
+void EQGraph::replayCurves(CDIB& layer, std::size_t columns) {
+  const CurveProgram& program = curveProgram;
+  uint8_t* const pixels = layer.pixels();
+  const std::ptrdiff_t stride = layer.stride();
+  // The drawn bands' colours by slot, then white and blue for the totals.
+  std::array<int32_t, 3 * (kBandCount + 2)> colours{};
+  for (int32_t s = 0; s < kBandCount + 2; ++s) {
+    const uint32_t c = s < kBandCount    ? program.slotColour[std::size_t(s)]
+                       : s == kBandCount ? 0xFFFFFFu
+                                         : 0xFF0000u;
+    colours[std::size_t(3 * s)] = int32_t(c & 255);
+    colours[std::size_t(3 * s + 1)] = int32_t((c >> 8) & 255);
+    colours[std::size_t(3 * s + 2)] = int32_t((c >> 16) & 255);
+  }
+  const auto blend = [&](uint8_t* pixel, uint32_t slot, int32_t weight) {
+    const int32_t* c = &colours[3 * std::size_t(slot)];
+    blendPixel(pixel, c[0], c[1], c[2], weight);
+  };
+  const uint32_t* op = program.ops.data();
+  for (std::size_t column = 0; column < columns; ++column) {
+    const uint32_t* const end = program.ops.data() + program.columnEnds[column];
+    uint8_t* const top = pixels + 4 * std::ptrdiff_t(column);
+    uint8_t* pixel = top;
+    uint32_t memoMask = 0, memoIn = 0, memoOut = 0;
+    while (op < end) {
+      const uint32_t word = *op++;
+      const uint32_t n = word >> kTagBits;
+      switch (word & kTagMask) {
+        case kSkip:
+          pixel += std::ptrdiff_t(n) * stride;
+          break;
+        case kRun: {
+          const uint32_t mask = *op++;
+          for (uint32_t i = 0; i < n; ++i, pixel += stride) {
+            uint32_t in;
+            std::memcpy(&in, pixel, 4);
+            if (mask != memoMask || in != memoIn) {
+              int32_t blue = pixel[0], green = pixel[1], red = pixel[2];
+              for (uint32_t m = mask; m != 0; m &= m - 1) {
+                const int32_t s = std::countr_zero(m);
+                const int32_t* c = &colours[3 * std::size_t(s)];
+                const int32_t whole = program.slotWhole[std::size_t(s)];
+                red = blendChannel(red, c[0], whole);
+                green = blendChannel(green, c[1], whole);
+                blue = blendChannel(blue, c[2], whole);
+              }
+              memoMask = mask, memoIn = in;
+              memoOut = (in & 0xFF000000u) | uint32_t(blue) | uint32_t(green) << 8 | uint32_t(red) << 16;
+            }
+            std::memcpy(pixel, &memoOut, 4);
+          }
+          break;
+        }
+        case kSpecial:
+          for (uint32_t i = 0; i < n; ++i, ++op) blend(pixel, *op & 31u, int32_t(*op >> 5));
+          pixel += stride;
+          break;
+        case kLeft:
+          blend(top - 4 + std::ptrdiff_t(word >> 8) * stride, (word >> kTagBits) & 31u, int32_t(*op++));
+          break;
+        default:  // kTotal
+          blend(top - 4 * std::ptrdiff_t((word >> kTagBits) & 3u) + std::ptrdiff_t(word >> 8) * stride,
+                kBandCount + ((word >> 5) & 1u), int32_t(*op++));
+          break;
+      }
+    }
+  }
+  std::copy(program.totalLevels.begin(), program.totalLevels.end(), graphTotalCache.begin());
+  if (program.groupASet || program.groupBSet)
+    std::copy(program.totalRows.begin(), program.totalRows.end(), totalCurveCache.begin());
 }
 
 void EQGraph::drawHandles(CDIB* layer) {
@@ -857,11 +1056,36 @@ void EQGraph::drawHandles(CDIB* layer) {
       green = (green + 384) / 4;
       blue = (blue + 384) / 4;
       opacity = 0.5f;
-    } else if (curveY != y) {
-      layer->drawThickVerticalLine(float(x), float(y), float(curveY), 1.0f, red, green, blue, 1.0f);
     }
+    const bool line = state != 1.0f && curveY != y;
     const double radius = baseRadius + (b == hoverBand || isBandSelected(b) ? 2.0 : 0.0);
-    layer->drawHandleDisc(x, y, radius, float(red), float(green), float(blue), opacity, 255.0f);
+    HandleDrawing& drawing = handleDrawings[std::size_t(b)];
+    if (drawing.valid && sameBits(drawing.x, x) && sameBits(drawing.y, y) && drawing.line == line &&
+        (!line || sameBits(drawing.lineTo, curveY)) && sameBits(drawing.radius, radius) &&
+        drawing.red == red && drawing.green == green && drawing.blue == blue &&
+        std::bit_cast<uint32_t>(drawing.opacity) == std::bit_cast<uint32_t>(opacity) &&
+        drawing.layerWidth == layer->width() && drawing.layerHeight == layer->height()) {
+      layer->replayBlends(drawing.blends);
+    } else {
+      drawing = HandleDrawing{true,
+                              x,
+                              y,
+                              curveY,
+                              radius,
+                              line,
+                              red,
+                              green,
+                              blue,
+                              layer->width(),
+                              layer->height(),
+                              opacity,
+                              std::move(drawing.blends)};
+      drawing.blends.clear();
+      layer->setBlendRecord(&drawing.blends);
+      if (line) layer->drawThickVerticalLine(float(x), float(y), float(curveY), 1.0f, red, green, blue, 1.0f);
+      layer->drawHandleDisc(x, y, radius, float(red), float(green), float(blue), opacity, 255.0f);
+      layer->setBlendRecord(nullptr);
+    }
     if ((displayFlags & kBandNumbers) != 0 && font1 != nullptr) {
       char text[8];
       std::snprintf(text, sizeof text, "%d", b + 1);
