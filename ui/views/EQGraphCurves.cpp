@@ -1002,10 +1002,10 @@ void EQGraph::replayCurves(CDIB& layer, std::size_t columns) {
   };
 #if defined(__SSE2__)
   // The slots' colours as 16-bit lanes in the pixels' order: blue, green, red, alpha.
-  std::array<__m128i, kBandCount> lanes;
+  __m128i lanes[kBandCount];
   for (int32_t s = 0; s < kBandCount; ++s) {
     const int32_t* c = &colours[3 * std::size_t(s)];
-    lanes[std::size_t(s)] = _mm_setr_epi16(int16_t(c[2]), int16_t(c[1]), int16_t(c[0]), 0, 0, 0, 0, 0);
+    lanes[s] = _mm_setr_epi16(int16_t(c[2]), int16_t(c[1]), int16_t(c[0]), 0, 0, 0, 0, 0);
   }
 #endif
   const uint32_t* op = program.ops.data();
