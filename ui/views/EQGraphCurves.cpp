@@ -851,19 +851,16 @@ void EQGraph::drawCurves(CDIB* layer) {
     w.outline = curveWalk.outlineWeights.data() + std::size_t(s) * rowEntries;
     program.slotColour[std::size_t(s)] = uint32_t(band.red | band.green << 8 | band.blue << 16);
     program.slotWhole[std::size_t(s)] = weightOf(1.0f, cached.fillOpacity);
-    const auto apply = [&](const CurveOutlineEntry& e) {
-      if (e.column == j) {
-        walk->addOutline(s, e.row, e.weight);
+    const auto apply = [&](CurveOutlineEntry e) {
+      if (!e.left()) {
+        walk->addOutline(s, e.row(), e.weight());
         return;
       }
-      blendPixel(layer->pixelAt(e.column, e.row), band.red, band.green, band.blue, e.weight);
-      if (!recordable) return;
-      if (e.column != j - 1 || e.row > kProgramMaxRow) {
-        recordable = false;
-        return;
+      blendPixel(layer->pixelAt(j - 1, e.row()), band.red, band.green, band.blue, e.weight());
+      if (recordable) {
+        ops.push_back(kLeft | uint32_t(s) << kTagBits | uint32_t(e.row()) << 8);
+        ops.push_back(uint32_t(e.weight()));
       }
-      ops.push_back(kLeft | uint32_t(s) << kTagBits | uint32_t(e.row) << 8);
-      ops.push_back(uint32_t(e.weight));
     };
     if (!freshDrawing[std::size_t(b)]) {
       walk->addFill(s, cache.fills[at]);
@@ -882,8 +879,21 @@ void EQGraph::drawCurves(CDIB* layer) {
       const float x1 = float(j - 0.5), y1 = float(curveRow(previous, h));
       const float x2 = float(j + 0.5), y2 = float(curveRow(fraction, h));
       const auto sink = [&](int32_t column, int32_t row, int32_t weight) {
-        cached.outline.push_back({column, row, weight});
-        apply(cached.outline.back());
+        if ((column != j && column != j - 1) || row > CurveOutlineEntry::kMaxRow ||
+            weight > CurveOutlineEntry::kMaxWeight) {
+          // Never for the pass's segments: a weight that cannot be kept is drawn, and the band drawn
+          // afresh next time.
+          if (column == j)
+            walk->addOutline(s, row, weight);
+          else
+            blendPixel(layer->pixelAt(column, row), band.red, band.green, band.blue, weight);
+          uncacheable[std::size_t(b)] = true;
+          recordable = false;
+          return;
+        }
+        const CurveOutlineEntry e{uint32_t(row) | uint32_t(column != j) << 15 | uint32_t(weight) << 16};
+        cached.outline.push_back(e);
+        apply(e);
       };
       // The columns' x are whole numbers and halves, exact in float for any layer width, so a segment
       // is one column wide: flat ones are drawThickLine's horizontal rectangles.
