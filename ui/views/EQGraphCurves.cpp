@@ -27,6 +27,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/Parameters.h"
 #include "core/Plug.h"
 #include "ui/framework/BandColour.h"
@@ -430,12 +434,22 @@ inline bool quickResponse(const AnalogPrototype& prototype, const SectionForms& 
 // ---- A pass's record: one stream of 32-bit words per column, a tag in the low three bits.
 //   Skip n         rows the walk passes over untouched
 //   Run n, mask    n rows only the whole fills of the bands (slots) in the mask cover
-//   Special n      one row, then n blends: slot | weight << 5, in the order they were made
+//   Special n      one row, then n blends in the order they were made (specialBlendWord)
 //   Left slot row  an outline weight (the next word) of a slot's segment in the column before
 //   Total back colour row   a total line's weight (the next word) in column j − back: white or blue
 enum ProgramTag : uint32_t { kSkip = 0, kRun = 1, kSpecial = 2, kLeft = 3, kTotal = 4 };
 constexpr uint32_t kTagBits = 3, kTagMask = 7;
 constexpr int32_t kProgramMaxRow = (1 << 24) - 1;
+
+// A single row's blend: the slot, the weight's low 16 bits and whether it is 32768 or more (16-bit
+// arithmetic takes the product with the weight as d·w = d·(w − 65536) + 65536·d from there on).
+inline uint32_t specialBlendWord(int32_t slot, int32_t weight) {
+  return uint32_t(slot) | (uint32_t(weight) & 0xFFFFu) << 5 | uint32_t(weight >= 32768) << 21;
+}
+inline int32_t specialBlendWeight(uint32_t word) {
+  const int32_t low = int32_t((word >> 5) & 0xFFFFu);
+  return (word >> 21) != 0 && low == 0 ? 65536 : low;
+}
 
 // One drawn band's share of the column being walked.
 struct WalkBand {
@@ -617,7 +631,7 @@ class ColumnWalk {
     }
     const auto recordBlend = [&](int32_t s, int32_t weight) {
       if (record_ != nullptr && weight != 0) {
-        record_->push_back(uint32_t(s) | uint32_t(weight) << 5);
+        record_->push_back(specialBlendWord(s, weight));
         (*record_)[head] += 1u << kTagBits;
       }
     };
@@ -837,19 +851,16 @@ void EQGraph::drawCurves(CDIB* layer) {
     w.outline = curveWalk.outlineWeights.data() + std::size_t(s) * rowEntries;
     program.slotColour[std::size_t(s)] = uint32_t(band.red | band.green << 8 | band.blue << 16);
     program.slotWhole[std::size_t(s)] = weightOf(1.0f, cached.fillOpacity);
-    const auto apply = [&](const CurveOutlineEntry& e) {
-      if (e.column == j) {
-        walk->addOutline(s, e.row, e.weight);
+    const auto apply = [&](CurveOutlineEntry e) {
+      if (!e.left()) {
+        walk->addOutline(s, e.row(), e.weight());
         return;
       }
-      blendPixel(layer->pixelAt(e.column, e.row), band.red, band.green, band.blue, e.weight);
-      if (!recordable) return;
-      if (e.column != j - 1 || e.row > kProgramMaxRow) {
-        recordable = false;
-        return;
+      blendPixel(layer->pixelAt(j - 1, e.row()), band.red, band.green, band.blue, e.weight());
+      if (recordable) {
+        ops.push_back(kLeft | uint32_t(s) << kTagBits | uint32_t(e.row()) << 8);
+        ops.push_back(uint32_t(e.weight()));
       }
-      ops.push_back(kLeft | uint32_t(s) << kTagBits | uint32_t(e.row) << 8);
-      ops.push_back(uint32_t(e.weight));
     };
     if (!freshDrawing[std::size_t(b)]) {
       walk->addFill(s, cache.fills[at]);
@@ -868,8 +879,21 @@ void EQGraph::drawCurves(CDIB* layer) {
       const float x1 = float(j - 0.5), y1 = float(curveRow(previous, h));
       const float x2 = float(j + 0.5), y2 = float(curveRow(fraction, h));
       const auto sink = [&](int32_t column, int32_t row, int32_t weight) {
-        cached.outline.push_back({column, row, weight});
-        apply(cached.outline.back());
+        if ((column != j && column != j - 1) || row > CurveOutlineEntry::kMaxRow ||
+            weight > CurveOutlineEntry::kMaxWeight) {
+          // Never for the pass's segments: a weight that cannot be kept is drawn, and the band drawn
+          // afresh next time.
+          if (column == j)
+            walk->addOutline(s, row, weight);
+          else
+            blendPixel(layer->pixelAt(column, row), band.red, band.green, band.blue, weight);
+          uncacheable[std::size_t(b)] = true;
+          recordable = false;
+          return;
+        }
+        const CurveOutlineEntry e{uint32_t(row) | uint32_t(column != j) << 15 | uint32_t(weight) << 16};
+        cached.outline.push_back(e);
+        apply(e);
       };
       // The columns' x are whole numbers and halves, exact in float for any layer width, so a segment
       // is one column wide: flat ones are drawThickLine's horizontal rectangles.
@@ -986,6 +1010,14 @@ void EQGraph::replayCurves(CDIB& layer, std::size_t columns) {
     const int32_t* c = &colours[3 * std::size_t(slot)];
     blendPixel(pixel, c[0], c[1], c[2], weight);
   };
+#if defined(__SSE2__)
+  // The slots' colours as 16-bit lanes in the pixels' order: blue, green, red, alpha.
+  __m128i lanes[kBandCount];
+  for (int32_t s = 0; s < kBandCount; ++s) {
+    const int32_t* c = &colours[3 * std::size_t(s)];
+    lanes[s] = _mm_setr_epi16(int16_t(c[2]), int16_t(c[1]), int16_t(c[0]), 0, 0, 0, 0, 0);
+  }
+#endif
   const uint32_t* op = program.ops.data();
   for (std::size_t column = 0; column < columns; ++column) {
     const uint32_t* const end = program.ops.data() + program.columnEnds[column];
@@ -1021,10 +1053,29 @@ void EQGraph::replayCurves(CDIB& layer, std::size_t columns) {
           }
           break;
         }
-        case kSpecial:
-          for (uint32_t i = 0; i < n; ++i, ++op) blend(pixel, *op & 31u, int32_t(*op >> 5));
+        case kSpecial: {
+#if defined(__SSE2__)
+          // The row's channels as 16-bit lanes (alpha's weight is 0): d = colour − pixel, then
+          // pixel += (d·w) >> 16, the high half of d times the weight's low 16 bits, plus d from 32768 on.
+          const __m128i zero = _mm_setzero_si128();
+          uint32_t in;
+          std::memcpy(&in, pixel, 4);
+          __m128i p = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(in)), zero);
+          for (uint32_t i = 0; i < n; ++i, ++op) {
+            const __m128i x = _mm_cvtsi32_si128(int32_t(*op >> 5));
+            const __m128i w = _mm_shufflelo_epi16(x, _MM_SHUFFLE(2, 0, 0, 0));
+            const __m128i f = _mm_shufflelo_epi16(x, _MM_SHUFFLE(2, 1, 1, 1));
+            const __m128i d = _mm_sub_epi16(lanes[*op & 31u], p);
+            p = _mm_add_epi16(p, _mm_add_epi16(_mm_mulhi_epi16(d, w), _mm_mullo_epi16(d, f)));
+          }
+          in = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+          std::memcpy(pixel, &in, 4);
+#else
+          for (uint32_t i = 0; i < n; ++i, ++op) blend(pixel, *op & 31u, specialBlendWeight(*op));
+#endif
           pixel += stride;
           break;
+        }
         case kLeft:
           blend(top - 4 + std::ptrdiff_t(word >> 8) * stride, (word >> kTagBits) & 31u, int32_t(*op++));
           break;

@@ -21,8 +21,14 @@ struct CurveFill {
   int32_t bottomRow = -1, bottomWeight = 0;
   int32_t start = 0, end = 0;  // the whole rows [start, end)
 };
+// One weight of a band's outline segment into column j: its row, whether it falls in column j − 1
+// instead, and the weight (the outlines' opacity is one half, so it fits 16 bits), in 32 bits.
 struct CurveOutlineEntry {
-  int32_t column, row, weight;
+  static constexpr int32_t kMaxRow = 0x7FFF, kMaxWeight = 0xFFFF;
+  uint32_t bits;
+  int32_t row() const { return int32_t(bits & 0x7FFFu); }
+  bool left() const { return ((bits >> 15) & 1u) != 0; }
+  int32_t weight() const { return int32_t(bits >> 16); }
 };
 
 // The floor and ceiling of every curve level: exact silence and NaN sit on the floor.
