@@ -1,7 +1,8 @@
 // The spectrum analyser behind the response graph: its arithmetic by tables, the spectrum of a rendered
 // signal against an independent oracle (scipy's Kaiser window and numpy's real FFT, committed as
 // analyser_oracle_table.inc), the sources (this instance, another one, bad codes, an instance that goes
-// away), the two mends (the last bin, non-finite samples) and the pixels of the six display types.
+// away), the two mends (the last bin, non-finite samples), the pixels of the six display types and their
+// drawing without allocation after the first frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "core/InstanceRegistry.h"
 #include "core/Parameters.h"
 #include "core/TagEnumeration.h"
+#include "support/CountingNew.h"
 #include "support/EditorHarness.h"
 #include "ui/framework/BandColour.h"
 #include "ui/framework/CDIB.h"
@@ -137,34 +139,68 @@ TEST(AnalyserMaths, ColumnsPeakHoldSmoothingAndLabels) {
 
 // ---- The row-fill path the analyser draws with gives the line primitive's pixels -------------------------
 
-TEST(AnalyserRowFill, ColumnSpansGiveTheLinePrimitivesPixelsExactly) {
+// Widths on and off the fill's four-pixel steps; alpha (set in the background, and high colour bytes that
+// are no channel) stays; under a blend record the fills record their blends as the lines do.
+TEST(AnalyserRowFill, ColumnSpansAndBandsGiveTheLinePrimitivesPixelsExactly) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> row(-8.0f, 40.0f);
   std::uniform_real_distribution<float> opacity(0.0f, 1.2f);
   const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e9f,
                        1e9f};
-  for (int trial = 0; trial < 200; ++trial) {
-    const int32_t count = 24 + trial % 5;  // sometimes more columns than the bitmap has
-    std::vector<float> tops(static_cast<std::size_t>(count)), bottoms(static_cast<std::size_t>(count));
-    std::vector<int32_t> colours(static_cast<std::size_t>(count));
-    for (std::size_t j = 0; j < tops.size(); ++j) {
-      tops[j] = row(random), bottoms[j] = row(random);  // either order
-      if (random() % 17 == 0) tops[j] = odd[random() % 4];
-      if (random() % 13 == 0) bottoms[j] = float(int(bottoms[j]));
-      colours[j] = int32_t(random() & 0xFFFFFF);
+  for (const int32_t width : {24, 37}) {
+    const auto background = [width](CDIB& l) {
+      for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < width; ++x)
+          for (int c = 0; c < 4; ++c) l.pixelAt(x, y)[c] = uint8_t((x * 7 + y * 3 + c * 50) & 255);
+    };
+    const auto line = [](CDIB& l, int32_t j, float top, float bottom, int32_t colour, float o) {
+      l.drawThickVerticalLine(float(j) + 0.5f, top, bottom, 1.0f, colour & 255, colour >> 8 & 255,
+                              colour >> 16 & 255, o);
+    };
+    const auto same = [](const CDIB& a, const CDIB& b) {
+      return std::equal(a.pixels(), a.pixels() + a.stride() * a.height(), b.pixels());
+    };
+    for (int trial = 0; trial < 200; ++trial) {
+      const int32_t count = width + trial % 5 - 1;  // sometimes more columns than the bitmap has
+      std::vector<float> tops(static_cast<std::size_t>(count)), bottoms(static_cast<std::size_t>(count));
+      std::vector<int32_t> colours(static_cast<std::size_t>(count));
+      for (std::size_t j = 0; j < tops.size(); ++j) {
+        tops[j] = row(random), bottoms[j] = row(random);  // either order
+        if (random() % 17 == 0) tops[j] = odd[random() % 4];
+        if (random() % 13 == 0) bottoms[j] = float(int(bottoms[j]));
+        colours[j] = int32_t(random() & (j % 5 == 0 ? 0xFFFFFFFFu : 0xFFFFFFu));
+      }
+      const float o = trial % 7 == 0 ? 1.0f : opacity(random);
+      CDIB lines(width, 32, 0), rows(width, 32, 0), replayed(width, 32, 0);
+      // Every third trial under a blend record: the fills record what the lines record, and the record
+      // replayed over the background gives the fill's pixels.
+      const bool recorded = trial % 3 == 0;
+      std::vector<CDIB::Blend> lineRecord, fillRecord;
+      const auto fill = [&](const char* what, const std::function<void()>& draw) {
+        lineRecord.clear(), fillRecord.clear();
+        lines.setBlendRecord(recorded ? &lineRecord : nullptr);
+        rows.setBlendRecord(recorded ? &fillRecord : nullptr);
+        background(lines), background(rows);
+        draw();
+        lines.setBlendRecord(nullptr), rows.setBlendRecord(nullptr);
+        ASSERT_TRUE(same(lines, rows)) << width << " " << what << " " << trial;
+        if (!recorded) return;
+        ASSERT_EQ(fillRecord.size(), lineRecord.size()) << width << " " << what << " " << trial;
+        background(replayed);
+        replayed.replayBlends(fillRecord);
+        ASSERT_TRUE(same(replayed, rows)) << width << " " << what << " replayed " << trial;
+      };
+      fill("spans", [&] {
+        for (int32_t j = 0; j < count; ++j)
+          line(lines, j, tops[std::size_t(j)], bottoms[std::size_t(j)], colours[std::size_t(j)], o);
+        rows.fillColumnSpans(tops.data(), bottoms.data(), colours.data(), count, o);
+      });
+      // One band for every column: the first column's span.
+      fill("band", [&] {
+        for (int32_t j = 0; j < count; ++j) line(lines, j, tops[0], bottoms[0], colours[std::size_t(j)], o);
+        rows.fillColumnBand(tops[0], bottoms[0], colours.data(), count, o);
+      });
     }
-    const float o = trial % 7 == 0 ? 1.0f : opacity(random);
-    CDIB lines(24, 32, 0), rows(24, 32, 0);
-    for (int32_t y = 0; y < 32; ++y)
-      for (int32_t x = 0; x < 24; ++x)
-        for (int c = 0; c < 3; ++c)
-          lines.pixelAt(x, y)[c] = rows.pixelAt(x, y)[c] = uint8_t((x * 7 + y * 3 + c * 50) & 255);
-    for (int32_t j = 0; j < count; ++j)
-      lines.drawThickVerticalLine(float(j) + 0.5f, tops[std::size_t(j)], bottoms[std::size_t(j)], 1.0f,
-                                  colours[std::size_t(j)] & 255, colours[std::size_t(j)] >> 8 & 255,
-                                  colours[std::size_t(j)] >> 16 & 255, o);
-    rows.fillColumnSpans(tops.data(), bottoms.data(), colours.data(), count, o);
-    ASSERT_TRUE(std::equal(lines.pixels(), lines.pixels() + lines.stride() * 32, rows.pixels())) << trial;
   }
 }
 
@@ -189,6 +225,7 @@ class TestGraph : public EQGraph {
   void pointAt(const CPoint& where) { lastMousePosition = where; }
   std::vector<double>& primary() { return analyserLevels1; }
   std::vector<double>& secondary() { return analyserLevels2; }
+  using EQGraph::drawAnalyserLabels;
 };
 
 using Signal = std::function<double(long n, int channel)>;
@@ -562,6 +599,72 @@ TEST_F(AnalyserPixels, TheSpectrographScrollsEvenWhileFrozen) {
   for (int i = 0; i < 254; ++i) drawn(g);
   EXPECT_EQ(g->getSpectrogramRow(), 0);    // the row index wraps at 256
   EXPECT_EQ(rgb(*layer, x, 510), newest);  // the oldest row, at the bottom
+}
+
+// The spectrograph keeps colours between frames; its pixels stay those of the line primitive drawn from the
+// history with hsvToRgb, through new saturations and zooms and the history's clearing when the graph is
+// sized again. At 75 % opacity the history rows that share a pixel row blend in turn.
+TEST_F(AnalyserPixels, TheSpectrographIsTheLinePrimitiveOverItsHistoryFrameByFrame) {
+  TestGraph* g = known(90, 150);
+  g->setDisplayFlags(displayWord(0, 0, 0, 0, 1));
+  g->setAnalyserType(3);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto frame = [&](const char* step, double saturation) {
+    std::vector<double>& levels = g->primary();
+    for (std::size_t j = 0; j < levels.size(); ++j) levels[j] = j < 3 ? 0.0 : unit(random);
+    CDIB& drawn = this->drawn(g);
+    CDIB reference(drawn.width(), drawn.height(), 0);
+    const CDIB& grid = *g->getGridLayer();
+    std::copy(grid.pixels(), grid.pixels() + grid.stride() * grid.height(), reference.pixels());
+    const int32_t columns = g->getPlotWidth(), h = g->getPlotHeight();
+    const analyser::HueScale hue =
+        analyser::hueScale(g->getZoom().low, g->getZoom().high, g->getMaximumFrequency(), columns);
+    const std::vector<double>& history = g->getSpectrographHistory();
+    const int32_t newest = (g->getSpectrogramRow() + 255) % 256;
+    for (int32_t r = 0; r < 256; ++r) {
+      const std::size_t row = std::size_t((newest - r + 256) % 256);
+      for (int32_t j = 0; j < columns; ++j) {
+        const int32_t c =
+            hsvToRgb(hue.hueAt(j), saturation, history[row * std::size_t(columns) + std::size_t(j)]);
+        reference.drawThickVerticalLine(float(j) + 0.5f, float(double(r) * h / 257.0),
+                                        float(double(r + 1) * h / 257.0), 1.0f, c & 255, c >> 8 & 255,
+                                        c >> 16 & 255, 0.75f);
+      }
+    }
+    g->drawAnalyserLabels(&reference, h);
+    EXPECT_TRUE(std::equal(reference.pixels(), reference.pixels() + reference.stride() * reference.height(),
+                           drawn.pixels()))
+        << step;
+  };
+  g->setEditFlags(editWord(1));
+  for (int i = 0; i < 3; ++i) frame("written", 0.66);
+  g->setEditFlags(editWord(0));
+  frame("new saturation", 1.0);
+  g->setZoom({100, 8000});
+  frame("new zoom", 1.0);
+  g->setDisplayFlags(displayWord(0, 0, 0, 0, 1));  // sizes the graph again: the history is cleared
+  frame("history cleared", 1.0);
+  frame("written after the clearing", 1.0);
+}
+
+// After a display type's first frame nothing is allocated, not even when the spectrograph's colours are
+// all made again for new hues.
+TEST_F(AnalyserPixels, EveryDisplayTypeDrawsWithoutAllocatingAfterItsFirstFrame) {
+  TestGraph* g = known(90, 150);
+  g->setDisplayFlags(displayWord(0, 0, 0, 0, 1, 2));
+  CDIB& layer = drawn(g);
+  const auto counted = [&] { return testsupport::allocationsDuring([&] { g->drawAnalyser(&layer); }); };
+  for (int32_t type = 0; type < 6; ++type) {
+    g->setAnalyserType(type);
+    g->freeze(type % 2 == 0);  // the spectrum computed in some
+    g->drawAnalyser(&layer);
+    EXPECT_EQ(counted(), 0) << type;
+  }
+  g->setAnalyserType(3);
+  g->setEditFlags(editWord(2));
+  g->setZoom({50, 5000});
+  EXPECT_EQ(counted(), 0) << "new hues";
 }
 
 TEST_F(AnalyserPixels, LevelLabelsOnEveryGridRowButTheLast) {

@@ -7,6 +7,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/win/Resources.h"
 
 using VSTGUI::CBitmap;
@@ -325,39 +329,174 @@ void CDIB::drawThickVerticalLine(float x, float y1, float y2, float width, int32
   drawThickRectangle(x - half, x + half, y1, y2, red, green, blue, opacity);
 }
 
+namespace {
+
+// The row fills blend a pixel towards its column's colour by a 16.16 weight w (0 .. 65536) exactly as
+// blendThick does, d + (((c - d) w) >> 16), but in 16-bit lanes: with x = c - d and w's low 16 bits read
+// as a signed word, (x w) >> 16 is the high word of x times that word, plus x when w >= 32768 (the word
+// then stands for w - 65536; w = 65536 is the word 0 plus x). A weight is kept as the two 16-bit lanes
+// of each channel (blue, green, red, then alpha with the weight 0, so alpha stays).
+struct ChannelWeights {
+  uint64_t low = 0, high = 0;
+};
+
+ChannelWeights channelWeights(int32_t weight) {
+  const uint64_t low = uint16_t(weight), high = weight >= 32768 ? 0xFFFF : 0;
+  return {low | low << 16 | low << 32, high | high << 16 | high << 32};
+}
+
+inline uint8_t blendChannel(int32_t d, int32_t colour, uint64_t low, uint64_t high, int channel) {
+  const int32_t x = colour - d;
+  const int32_t w = int16_t(uint16_t(low >> (16 * channel)));
+  const int32_t plus = int16_t(uint16_t(high >> (16 * channel)));
+  return static_cast<uint8_t>(d + ((x * w) >> 16) + (x & plus));
+}
+
+// Blends pixels 0 .. count - 1 of a row towards colours[j] (0x00BBGGRR) by the weight lanes of each
+// column, or by low[0] and high[0] for every column when kOneWeight.
+template <bool kOneWeight>
+void blendRow(uint8_t* row, const int32_t* colours, const uint64_t* low, const uint64_t* high,
+              int32_t count) {
+  int32_t j = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i oneLow = _mm_set1_epi64x(int64_t(low[0])), oneHigh = _mm_set1_epi64x(int64_t(high[0]));
+  for (; j + 4 <= count; j += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * j));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + j));
+    // Colour words red, green, blue, 0 into the pixel's order blue, green, red, alpha.
+    const auto swapRedBlue = [](__m128i v) {
+      return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+    };
+    const __m128i d0 = _mm_unpacklo_epi8(d, zero), d1 = _mm_unpackhi_epi8(d, zero);
+    const __m128i x0 = _mm_sub_epi16(swapRedBlue(_mm_unpacklo_epi8(c, zero)), d0);
+    const __m128i x1 = _mm_sub_epi16(swapRedBlue(_mm_unpackhi_epi8(c, zero)), d1);
+    __m128i w0 = oneLow, w1 = oneLow, p0 = oneHigh, p1 = oneHigh;
+    if constexpr (!kOneWeight) {
+      w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + j));
+      w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + j + 2));
+      p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high + j));
+      p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high + j + 2));
+    }
+    const __m128i r0 = _mm_add_epi16(d0, _mm_add_epi16(_mm_mulhi_epi16(x0, w0), _mm_and_si128(x0, p0)));
+    const __m128i r1 = _mm_add_epi16(d1, _mm_add_epi16(_mm_mulhi_epi16(x1, w1), _mm_and_si128(x1, p1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * j), _mm_packus_epi16(r0, r1));
+  }
+#endif
+  for (; j < count; ++j) {
+    const uint64_t l = low[kOneWeight ? 0 : j], hi = high[kOneWeight ? 0 : j];
+    const int32_t c = colours[j];
+    uint8_t* p = row + 4 * j;
+    p[0] = blendChannel(p[0], (c >> 16) & 255, l, hi, 0);
+    p[1] = blendChannel(p[1], (c >> 8) & 255, l, hi, 1);
+    p[2] = blendChannel(p[2], c & 255, l, hi, 2);
+  }
+}
+
+// The weight of a width-1 line from top to bottom (top <= bottom) in pixel row i: the line's one column is
+// whole, so it is the row's cover alone, `whole` where the line covers the row.
+inline int32_t rowWeight(float top, float bottom, int32_t i, int32_t whole, float opacity) {
+  return top <= float(i) && bottom >= float(i + 1) ? whole
+                                                   : weightOf(overlap(top, bottom, i) * 1.0f, opacity);
+}
+
+}  // namespace
+
 void CDIB::fillColumnSpans(const float* tops, const float* bottoms, const int32_t* colours, int32_t count,
                            float opacity) {
   if (pixels_ == nullptr || tops == nullptr || bottoms == nullptr || colours == nullptr || !finite(opacity))
     return;
   const int32_t columns = std::min(count, width());
-  // The rows any column touches; a column that is not finite draws nothing, as its line would not.
-  float low = 0.0f, high = 0.0f;
-  bool any = false;
+  if (columns <= 0) return;
+  const int32_t rows = height();
+  // A line's weight is the same in every row it covers whole; only its first and last rows are partial.
+  // So each column's weight changes at no more than four rows: the changes are sorted by row, and the
+  // rows are blended top to bottom with every column's weight in force. A column that is not finite
+  // draws nothing, as its line would not.
+  const auto span = [&](int32_t j, float& top, float& bottom, int32_t& first, int32_t& last) {
+    top = tops[j], bottom = bottoms[j];
+    if (!finite(top) || !finite(bottom)) return false;
+    if (top > bottom) std::swap(top, bottom);
+    return pixelSpan(top, bottom, rows, first, last);
+  };
+  spanRowStarts_.assign(std::size_t(rows) + 2, 0);
+  int32_t* starts = spanRowStarts_.data();
+  int32_t row0 = rows, row1 = 0, changes = 0;
   for (int32_t j = 0; j < columns; ++j) {
-    if (!finite(tops[j]) || !finite(bottoms[j])) continue;
-    const float a = std::min(tops[j], bottoms[j]), b = std::max(tops[j], bottoms[j]);
-    low = any ? std::min(low, a) : a;
-    high = any ? std::max(high, b) : b;
-    any = true;
+    float top = 0, bottom = 0;
+    int32_t first = 0, last = 0;
+    if (!span(j, top, bottom, first, last)) continue;
+    row0 = std::min(row0, first);
+    row1 = std::max(row1, last);
+    const int32_t lines = last - first;
+    ++starts[first + 1];
+    if (lines >= 3) ++starts[first + 2];
+    if (lines >= 2) ++starts[last];
+    ++starts[last + 1];
+    changes += 2 + (lines >= 3) + (lines >= 2);
   }
+  if (row0 >= row1) return;
+  for (int32_t i = 0; i <= rows; ++i) starts[i + 1] += starts[i];
+  spanChanges_.resize(std::size_t(changes));
+  SpanChange* sorted = spanChanges_.data();
+  const int32_t whole = weightOf(1.0f, opacity);
+  for (int32_t j = 0; j < columns; ++j) {
+    float top = 0, bottom = 0;
+    int32_t first = 0, last = 0;
+    if (!span(j, top, bottom, first, last)) continue;
+    const int32_t lines = last - first;
+    sorted[starts[first]++] = {j, rowWeight(top, bottom, first, whole, opacity)};
+    if (lines >= 3) sorted[starts[first + 1]++] = {j, whole};
+    if (lines >= 2) sorted[starts[last - 1]++] = {j, rowWeight(top, bottom, last - 1, whole, opacity)};
+    sorted[starts[last]++] = {j, 0};
+  }
+  // Each start has moved on to the next row's: row i's changes now run from starts[i - 1] to starts[i].
+  spanWeights_.assign(std::size_t(columns), 0);
+  spanWeightLow_.assign(std::size_t(columns), 0);
+  spanWeightHigh_.assign(std::size_t(columns), 0);
+  int32_t* weights = spanWeights_.data();
+  uint64_t* low = spanWeightLow_.data();
+  uint64_t* high = spanWeightHigh_.data();
+  for (int32_t i = row0; i < row1; ++i) {
+    for (int32_t e = i > 0 ? starts[i - 1] : 0; e < starts[i]; ++e) {
+      const ChannelWeights w = channelWeights(sorted[e].weight);
+      weights[sorted[e].column] = sorted[e].weight;
+      low[sorted[e].column] = w.low;
+      high[sorted[e].column] = w.high;
+    }
+    if (blendRecord_ != nullptr)
+      recordedRowBlend(i, colours, weights, 1, columns);
+    else
+      blendRow<false>(pixelAt(0, i), colours, low, high, columns);
+  }
+}
+
+void CDIB::recordedRowBlend(int32_t row, const int32_t* colours, const int32_t* weights, int32_t weightStep,
+                            int32_t count) {
+  uint8_t* p = pixelAt(0, row);
+  for (int32_t j = 0; j < count; ++j, p += 4) {
+    const int32_t weight = weights[j * weightStep];
+    if (weight != 0)
+      blendThick(p, weight, colours[j] & 255, (colours[j] >> 8) & 255, (colours[j] >> 16) & 255);
+  }
+}
+
+void CDIB::fillColumnBand(float top, float bottom, const int32_t* colours, int32_t count, float opacity) {
+  if (pixels_ == nullptr || colours == nullptr || !finite(top) || !finite(bottom) || !finite(opacity)) return;
+  const int32_t columns = std::min(count, width());
+  if (columns <= 0) return;
+  if (top > bottom) std::swap(top, bottom);
   int32_t row0 = 0, row1 = 0;
-  if (!any || !pixelSpan(low, high, height(), row0, row1)) return;
-  // A row the span covers whole has the line's full weight; only its first and last rows are partial.
+  if (!pixelSpan(top, bottom, height(), row0, row1)) return;
   const int32_t whole = weightOf(1.0f, opacity);
   for (int32_t i = row0; i < row1; ++i) {
-    uint8_t* p = pixelAt(0, i);
-    const float rowTop = float(i), rowBottom = float(i + 1);
-    for (int32_t j = 0; j < columns; ++j, p += 4) {
-      float top = tops[j], bottom = bottoms[j];
-      if (!finite(top) || !finite(bottom)) continue;
-      if (top > bottom) std::swap(top, bottom);
-      // The line's one column is whole, so the weight is the row's cover alone.
-      const int32_t weight =
-          top <= rowTop && bottom >= rowBottom ? whole : weightOf(overlap(top, bottom, i) * 1.0f, opacity);
-      if (weight == 0) continue;
-      const int32_t c = colours[j];
-      blendThick(p, weight, c & 255, (c >> 8) & 255, (c >> 16) & 255);
-    }
+    const int32_t weight = rowWeight(top, bottom, i, whole, opacity);
+    if (weight == 0) continue;
+    const ChannelWeights w = channelWeights(weight);
+    if (blendRecord_ != nullptr)
+      recordedRowBlend(i, colours, &weight, 0, columns);
+    else
+      blendRow<true>(pixelAt(0, i), colours, &w.low, &w.high, columns);
   }
 }
 

@@ -64,9 +64,13 @@ class CDIB : public VSTGUI::CBitmap {
                                int32_t blue, float opacity);
   // Vertical lines of width 1 at x = j + 0.5 for the columns j = 0 .. count - 1, column j from tops[j] to
   // bottoms[j] in colours[j] (0x00BBGGRR), all at one opacity: the pixels drawThickVerticalLine draws line
-  // by line, filled row by row (the way the memory runs).
+  // by line, filled row by row (the way the memory runs). Its working arrays are kept, so only a larger
+  // call than any before allocates.
   void fillColumnSpans(const float* tops, const float* bottoms, const int32_t* colours, int32_t count,
                        float opacity);
+  // The same with every column running from top to bottom: each row blends all its columns by one weight.
+  // Both fills record their blends (row by row, left to right) while a blend record is set.
+  void fillColumnBand(float top, float bottom, const int32_t* colours, int32_t count, float opacity);
 
   // The graph views' composite shapes (drawn with drawThickLine and a BitmapFont).
   void drawRoundedBox(float opacity, float centreX, float centreY, int32_t colour, int32_t halfWidth,
@@ -97,12 +101,26 @@ class CDIB : public VSTGUI::CBitmap {
   void blendThick(uint8_t* pixel, int32_t weight, int32_t red, int32_t green, int32_t blue);
   void drawThickRectangle(float left, float right, float top, float bottom, int32_t red, int32_t green,
                           int32_t blue, float opacity);
+  // Row `row` of a fill through blendThick, so each blend is recorded: column j by weights[j x weightStep].
+  void recordedRowBlend(int32_t row, const int32_t* colours, const int32_t* weights, int32_t weightStep,
+                        int32_t count);
 
   uint8_t* pixels_ = nullptr;
   int32_t stride_ = 0;
   int32_t ownsDibSection_ = 0;
   std::unique_ptr<uint8_t[]> resourceCopy_;  // the pixels of a resource image
   std::vector<Blend>* blendRecord_ = nullptr;
+
+  // fillColumnSpans' working arrays: the weight changes sorted by row (where each row's changes start,
+  // then the changes), and every column's weight in force, as it is and as the row blend reads it (see
+  // CDIB.cpp).
+  struct SpanChange {
+    int32_t column, weight;
+  };
+  std::vector<int32_t> spanRowStarts_;
+  std::vector<SpanChange> spanChanges_;
+  std::vector<int32_t> spanWeights_;
+  std::vector<uint64_t> spanWeightLow_, spanWeightHigh_;
 };
 
 // Kinds of ancestor background that copyFromAncestorBackground accepts.

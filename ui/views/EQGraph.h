@@ -479,8 +479,18 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   std::vector<float> analyserSpanBottoms;
   std::vector<int32_t> analyserSpanColours;
   std::vector<double> analyserHueFactors;
+  // The spectrograph's colours beside its history (the same rows and stride): a row's colours are made
+  // when the row is written, and every row's again when the column hues change (saturation, zoom, width,
+  // sample rate). Sizing the graph clears the history; a row's colours stand while its history row still
+  // holds, at the row's check column, the value they were made from (-1: the row was all 0, and black).
+  std::vector<int32_t> spectrographColours;
+  std::vector<double> spectrographColoursHues;  // the hue factors the colours were made with
+  std::array<int32_t, 256> spectrographCheckColumn{};
+  std::array<double, 256> spectrographCheckValue{};
   // Sizes the drawing's scratch and fills the hue factors for the columns.
   void prepareColumnScratch(int32_t columns, double saturation);
+  // Makes the colours of spectrograph history row `row` for the first `columns` columns.
+  void colourSpectrographRow(std::size_t row, int32_t columns);
   // One source's spectrum into its display array.
   void computeSourceSpectrum(AnalyserSourceCode code, Plug*& instance, std::vector<double>& display);
   // One frame of a source's samples into analyserFrame (zeros for none); forgets a vanished instance.

@@ -177,8 +177,8 @@ double EQGraph::analyserLevelAt(int32_t source, int32_t column) const {
 // ---- Drawing --------------------------------------------------------------------------------------------
 //
 // Every fill is a set of vertical lines of width 1, one per column; they are filled row by row
-// (CDIB::fillColumnSpans, the same pixels as the line primitive) since a column walk crosses a cache line
-// at every pixel.
+// (CDIB::fillColumnSpans and fillColumnBand, the same pixels as the line primitive) since a column walk
+// crosses a cache line at every pixel.
 
 void EQGraph::prepareColumnScratch(int32_t columns, double saturation) {
   const std::size_t n = std::size_t(std::max(columns, 0));
@@ -230,11 +230,16 @@ void EQGraph::drawAnalyser(CDIB* layer) {
       drawSpectrograph(layer, columns, h);
       break;
     case 4:
+      for (int32_t j = 0; j < columns; ++j)
+        analyserSpanColours[std::size_t(j)] =
+            columnColour(analyserHueFactors, j, std::clamp(analyserLevels1[std::size_t(j)], 0.0, 1.0));
+      layer->fillColumnBand(0.0f, float(h), analyserSpanColours.data(), columns, analyserOpacity);
+      break;
     case 5:
       for (int32_t j = 0; j < columns; ++j) {
         const double d = std::clamp(analyserLevels1[std::size_t(j)], 0.0, 1.0);
         analyserSpanColours[std::size_t(j)] = columnColour(analyserHueFactors, j, d);
-        analyserSpanTops[std::size_t(j)] = analyserType == 4 ? 0.0f : float((h + 1) * (1.0 - d));
+        analyserSpanTops[std::size_t(j)] = float((h + 1) * (1.0 - d));
         analyserSpanBottoms[std::size_t(j)] = float(h);
       }
       layer->fillColumnSpans(analyserSpanTops.data(), analyserSpanBottoms.data(), analyserSpanColours.data(),
@@ -303,20 +308,42 @@ void EQGraph::drawOctaveBars(CDIB* layer, int32_t columns, int32_t h, int32_t pe
   }
 }
 
+void EQGraph::colourSpectrographRow(std::size_t row, int32_t columns) {
+  const std::size_t stride = analyserLevels1.size();
+  const double* values = spectrographHistory.data() + row * stride;
+  int32_t* colours = spectrographColours.data() + row * stride;
+  int32_t check = -1;
+  for (int32_t j = 0; j < columns; ++j) {
+    colours[j] = columnColour(analyserHueFactors, j, values[j]);
+    if (check < 0 && values[j] != 0.0) check = j;
+  }
+  spectrographCheckColumn[row] = check;
+  spectrographCheckValue[row] = check >= 0 ? values[check] : 0.0;
+}
+
 void EQGraph::drawSpectrograph(CDIB* layer, int32_t columns, int32_t h) {
   const std::size_t stride = analyserLevels1.size();
-  if (spectrographHistory.size() < stride * analyser::kSpectrographRows) return;
+  constexpr std::size_t kRows = analyser::kSpectrographRows;
+  if (spectrographHistory.size() < stride * kRows) return;
   std::copy(analyserLevels1.begin(), analyserLevels1.end(),
             spectrographHistory.begin() + std::ptrdiff_t(spectrogramRow * stride));
+  // Each history row's colours are made once, not once per frame for 256 rows.
+  if (spectrographColours.size() != stride * kRows || spectrographColoursHues != analyserHueFactors) {
+    spectrographColours.assign(stride * kRows, 0);
+    spectrographColoursHues = analyserHueFactors;
+    for (std::size_t row = 0; row < kRows; ++row) colourSpectrographRow(row, columns);
+  } else {
+    colourSpectrographRow(spectrogramRow, columns);
+    for (std::size_t row = 0; row < kRows; ++row) {
+      const int32_t check = spectrographCheckColumn[row];
+      if (check >= 0 && spectrographHistory[row * stride + std::size_t(check)] != spectrographCheckValue[row])
+        colourSpectrographRow(row, columns);
+    }
+  }
   for (int32_t r = 0; r < analyser::kSpectrographRows; ++r) {
     const std::size_t row = std::size_t((spectrogramRow - r) & (analyser::kSpectrographRows - 1));
-    const double* values = spectrographHistory.data() + row * stride;
-    std::fill(analyserSpanTops.begin(), analyserSpanTops.end(), float(double(r) * h / 257.0));
-    std::fill(analyserSpanBottoms.begin(), analyserSpanBottoms.end(), float(double(r + 1) * h / 257.0));
-    for (int32_t j = 0; j < columns; ++j)
-      analyserSpanColours[std::size_t(j)] = columnColour(analyserHueFactors, j, values[j]);
-    layer->fillColumnSpans(analyserSpanTops.data(), analyserSpanBottoms.data(), analyserSpanColours.data(),
-                           columns, analyserOpacity);
+    layer->fillColumnBand(float(double(r) * h / 257.0), float(double(r + 1) * h / 257.0),
+                          spectrographColours.data() + row * stride, columns, analyserOpacity);
   }
   spectrogramRow = uint8_t(spectrogramRow + 1);
 }
