@@ -4,40 +4,20 @@
 // and band values no effect should hold drawn without harm.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <complex>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <random>
 #include <vector>
 
 #include "core/Parameters.h"
 #include "core/TagEnumeration.h"
+#include "support/CountingNew.h"
 #include "support/EditorHarness.h"
 #include "ui/framework/CDIB.h"
 #include "ui/framework/ResourceCache.h"
 #include "ui/views/EQGraph.h"
 #include "ui/views/EQGraphCurves.h"
-
-// ---- counting operator new, armed only on the thread that asks
-namespace {
-thread_local bool countAllocations = false;
-std::atomic<long> allocations{0};
-}  // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  if (countAllocations) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (countAllocations) allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size != 0 ? size : 1);
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace VSTGUI;
 using testsupport::EditorHarness;
@@ -601,11 +581,7 @@ TEST_F(CurvesTest, TheCurvePassAllocatesNothing) {
   graph->setGroupB(1);
   graph->setHoverBand(3);
   redraw();
-  allocations = 0;
-  countAllocations = true;
-  graph->drawCurves(graph->getCompositeLayer());
-  countAllocations = false;
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(testsupport::allocationsDuring([&] { graph->drawCurves(graph->getCompositeLayer()); }), 0);
 }
 
 TEST_F(CurvesTest, BandValuesNoEffectShouldHoldDrawWithoutHarm) {
