@@ -985,7 +985,6 @@ void EQGraph::drawCurves(CDIB* layer) {
     if (uncacheable[std::size_t(b)]) recordable = false;
   }
   program.totalLevels.assign(graphTotalCache.begin(), graphTotalCache.begin() + std::ptrdiff_t(columns));
-  // (with no group set the pass leaves the row cache as it was)
   program.totalRows.assign(totalCurveCache.begin(), totalCurveCache.begin() + std::ptrdiff_t(columns));
   program.valid = recordable;
 
@@ -1087,6 +1086,7 @@ void EQGraph::replayCurves(CDIB& layer, std::size_t columns) {
     }
   }
   std::copy(program.totalLevels.begin(), program.totalLevels.end(), graphTotalCache.begin());
+  // With no group set a pass leaves the row cache as it was.
   if (program.groupASet || program.groupBSet)
     std::copy(program.totalRows.begin(), program.totalRows.end(), totalCurveCache.begin());
 }
