@@ -264,6 +264,8 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   void drawHandles(CDIB* layer);
   // drawCurves over kept bands: the recorded blends replayed, the recorded totals restored.
   void replayCurves(CDIB& layer, std::size_t columns);
+  // The record's runs row by row (at the end of a pass that recorded), for the replay.
+  void buildRowRuns(int32_t rows, std::size_t columns);
   void makeEmbeddedControls(CDIB* fontStrip);
   void fillGroupMenuEntries();
   void fillTypeMenu();
@@ -418,6 +420,17 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
     std::vector<uint32_t> ops;
     std::vector<std::size_t> columnEnds;
     std::vector<double> totalLevels, totalRows;
+    // The runs again, row by row: each row's spans of columns under one mask, left to right (a walk's
+    // run is the first blend of every pixel it covers, so the runs may go before everything else).
+    struct RowRun {
+      int32_t first, end;
+      uint32_t mask;
+    };
+    std::vector<RowRun> rowRuns;
+    std::vector<uint32_t> rowRunStarts;  // per layer row, and one past the last
+    std::vector<int32_t> rowRunColumn;   // building them: the column of each row's last span,
+    std::vector<uint32_t> rowRunMask;    // its mask,
+    std::vector<uint32_t> rowRunFill;    // and where the row's next span goes
   };
   CurveProgram curveProgram;
   // Each band's handle (its line to the curve and its disc) as the thick primitives blended it, kept while

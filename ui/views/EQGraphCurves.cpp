@@ -987,8 +987,70 @@ void EQGraph::drawCurves(CDIB* layer) {
   program.totalLevels.assign(graphTotalCache.begin(), graphTotalCache.begin() + std::ptrdiff_t(columns));
   program.totalRows.assign(totalCurveCache.begin(), totalCurveCache.begin() + std::ptrdiff_t(columns));
   program.valid = recordable;
+  if (recordable) buildRowRuns(layerRows, columns);
 
   if ((displayFlags & kHideHandles) == 0) drawHandles(layer);
+}
+
+void EQGraph::buildRowRuns(int32_t rows, std::size_t columns) {
+  CurveProgram& program = curveProgram;
+  const std::size_t n = std::size_t(std::max(rows, 0));
+  program.rowRunStarts.assign(n + 1, 0);
+  program.rowRunColumn.assign(n, -2);
+  program.rowRunMask.assign(n, 0);
+  // Twice over the record: the count of each row's spans, then the spans; a run continues a row's last
+  // span when that span ends at the column before under the same mask.
+  const auto each = [&](auto&& add) {
+    std::fill(program.rowRunColumn.begin(), program.rowRunColumn.end(), -2);
+    const uint32_t* op = program.ops.data();
+    for (std::size_t column = 0; column < columns; ++column) {
+      const uint32_t* const end = program.ops.data() + program.columnEnds[column];
+      const int32_t j = int32_t(column);
+      int32_t row = 0;
+      while (op < end) {
+        const uint32_t word = *op++;
+        const int32_t count = int32_t(word >> kTagBits);
+        switch (word & kTagMask) {
+          case kSkip:
+            row += count;
+            break;
+          case kRun: {
+            const uint32_t mask = *op++;
+            for (int32_t r = row; r < row + count && r < rows; ++r) {
+              const bool continues =
+                  program.rowRunColumn[std::size_t(r)] == j - 1 && program.rowRunMask[std::size_t(r)] == mask;
+              add(r, j, mask, continues);
+              program.rowRunColumn[std::size_t(r)] = j;
+              program.rowRunMask[std::size_t(r)] = mask;
+            }
+            row += count;
+            break;
+          }
+          case kSpecial:
+            op += count;
+            ++row;
+            break;
+          default:  // kLeft, kTotal
+            ++op;
+            break;
+        }
+      }
+    }
+  };
+  each([&](int32_t r, int32_t, uint32_t, bool continues) {
+    if (!continues) ++program.rowRunStarts[std::size_t(r) + 1];
+  });
+  for (std::size_t r = 0; r < n; ++r) program.rowRunStarts[r + 1] += program.rowRunStarts[r];
+  program.rowRuns.resize(program.rowRunStarts[n]);
+  std::vector<uint32_t>& next = program.rowRunFill;
+  next.assign(program.rowRunStarts.begin(), program.rowRunStarts.end() - 1);
+  each([&](int32_t r, int32_t j, uint32_t mask, bool continues) {
+    uint32_t& at = next[std::size_t(r)];
+    if (continues)
+      program.rowRuns[at - 1].end = j + 1;
+    else
+      program.rowRuns[at++] = {j, j + 1, mask};
+  });
 }
 
 void EQGraph::replayCurves(CDIB& layer, std::size_t columns) {
@@ -1017,12 +1079,62 @@ void EQGraph::replayCurves(CDIB& layer, std::size_t columns) {
     lanes[s] = _mm_setr_epi16(int16_t(c[2]), int16_t(c[1]), int16_t(c[0]), 0, 0, 0, 0, 0);
   }
 #endif
+  // The runs, row by row. A span's pixels that equal one of the last two blended under its mask take
+  // that result (the pixels under the curves repeat along a row: the grid, the analyser's fills).
+  const std::size_t rowCount = program.rowRunStarts.empty() ? 0 : program.rowRunStarts.size() - 1;
+  for (std::size_t r = 0; r < rowCount && r < std::size_t(layer.height()); ++r) {
+    auto* const rowPixels = reinterpret_cast<uint32_t*>(pixels + std::ptrdiff_t(r) * stride);
+    uint32_t memoMask = 0, in0 = 0, out0 = 0, in1 = 0, out1 = 0;
+    int32_t known = 0;  // how many of the two results hold for memoMask
+    for (uint32_t k = program.rowRunStarts[r]; k < program.rowRunStarts[r + 1]; ++k) {
+      const CurveProgram::RowRun& span = program.rowRuns[k];
+      if (span.mask != memoMask) memoMask = span.mask, known = 0;
+      uint32_t* p = rowPixels + span.first;
+      uint32_t* const last = rowPixels + span.end;
+      while (p < last) {
+#if defined(__SSE2__)
+        if (known > 0 && last - p >= 4) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_set1_epi32(int32_t(in0)))) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_set1_epi32(int32_t(out0)));
+            p += 4;
+            continue;
+          }
+        }
+#endif
+        const uint32_t in = *p;
+        if (known > 0 && in == in0) {
+          *p++ = out0;
+          continue;
+        }
+        if (known > 1 && in == in1) {
+          std::swap(in0, in1), std::swap(out0, out1);
+          *p++ = out0;
+          continue;
+        }
+        const auto* bytes = reinterpret_cast<const uint8_t*>(p);
+        int32_t blue = bytes[0], green = bytes[1], red = bytes[2];
+        for (uint32_t m = memoMask; m != 0; m &= m - 1) {
+          const int32_t s = std::countr_zero(m);
+          const int32_t* c = &colours[3 * std::size_t(s)];
+          const int32_t whole = program.slotWhole[std::size_t(s)];
+          red = blendChannel(red, c[0], whole);
+          green = blendChannel(green, c[1], whole);
+          blue = blendChannel(blue, c[2], whole);
+        }
+        in1 = in0, out1 = out0;
+        in0 = in, out0 = (in & 0xFF000000u) | uint32_t(blue) | uint32_t(green) << 8 | uint32_t(red) << 16;
+        known = std::min(known + 1, 2);
+        *p++ = out0;
+      }
+    }
+  }
+  // Then, column by column, the single rows, the outline parts left of each column and the total lines.
   const uint32_t* op = program.ops.data();
   for (std::size_t column = 0; column < columns; ++column) {
     const uint32_t* const end = program.ops.data() + program.columnEnds[column];
     uint8_t* const top = pixels + 4 * std::ptrdiff_t(column);
     uint8_t* pixel = top;
-    uint32_t memoMask = 0, memoIn = 0, memoOut = 0;
     while (op < end) {
       const uint32_t word = *op++;
       const uint32_t n = word >> kTagBits;
@@ -1030,28 +1142,10 @@ void EQGraph::replayCurves(CDIB& layer, std::size_t columns) {
         case kSkip:
           pixel += std::ptrdiff_t(n) * stride;
           break;
-        case kRun: {
-          const uint32_t mask = *op++;
-          for (uint32_t i = 0; i < n; ++i, pixel += stride) {
-            uint32_t in;
-            std::memcpy(&in, pixel, 4);
-            if (mask != memoMask || in != memoIn) {
-              int32_t blue = pixel[0], green = pixel[1], red = pixel[2];
-              for (uint32_t m = mask; m != 0; m &= m - 1) {
-                const int32_t s = std::countr_zero(m);
-                const int32_t* c = &colours[3 * std::size_t(s)];
-                const int32_t whole = program.slotWhole[std::size_t(s)];
-                red = blendChannel(red, c[0], whole);
-                green = blendChannel(green, c[1], whole);
-                blue = blendChannel(blue, c[2], whole);
-              }
-              memoMask = mask, memoIn = in;
-              memoOut = (in & 0xFF000000u) | uint32_t(blue) | uint32_t(green) << 8 | uint32_t(red) << 16;
-            }
-            std::memcpy(pixel, &memoOut, 4);
-          }
+        case kRun:  // blended row by row above
+          ++op;
+          pixel += std::ptrdiff_t(n) * stride;
           break;
-        }
         case kSpecial: {
 #if defined(__SSE2__)
           // The row's channels as 16-bit lanes (alpha's weight is 0): d = colour − pixel, then
