@@ -83,8 +83,10 @@ demo: deps build install-presets
 	$(BUILD)/halvorstine-host render "$(DEMO_DIR)/input.wav" "$(DEMO_DIR)/output.wav" \
 	  --bank "$(FACTORY_BANK)" --program $(DEMO_PROGRAM)
 	@echo "Rendered $(DEMO_DIR)/input.wav through factory program $(DEMO_PROGRAM) into $(DEMO_DIR)/output.wav"
+	@# The editor with the analyser over the rendered signal; the first-run wizard (a home without a
+	@# default bank) closed without answers, so nothing is written.
 	$(BUILD)/halvorstine-host editor --png "$(DEMO_DIR)/editor.png" --bank "$(FACTORY_BANK)" --program $(DEMO_PROGRAM) \
-	  --input "$(DEMO_DIR)/input.wav" --gui kGUIAnalyser=1
+	  --input "$(DEMO_DIR)/input.wav" --gui kGUIAnalyser=1 --gui kGUIWizardOpen=0
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DHALVORSTINE_BENCH=ON $(CMAKE_FLAGS)
