@@ -46,27 +46,28 @@ double columnBin(int32_t i, int32_t columns, double lowest, double highest, doub
   return b < double(kBinCount - 1) ? b : double(kBinCount - 1);
 }
 
-double columnValue(const double* v, double start, double end) {
-  const int32_t d = int32_t(start);
+double columnValue(const double* levels, double start, double end) {
+  const int32_t bin = int32_t(start);
   // At the last bin there is no neighbour to interpolate towards.
-  double c = d >= kBinCount - 1 ? v[kBinCount - 1] : v[d] + (start - double(d)) * (v[d + 1] - v[d]);
+  double c = bin >= kBinCount - 1 ? levels[kBinCount - 1]
+                                  : levels[bin] + (start - double(bin)) * (levels[bin + 1] - levels[bin]);
   if (end > start + 1.0) {
     const int32_t last = int32_t(end) - 1;
-    for (int32_t k = d; k <= last; ++k) c = std::min(c, v[k]);
+    for (int32_t k = bin; k <= last; ++k) c = std::min(c, levels[k]);
   }
   return c;
 }
 
 void smoothColumns(const double* in, double* out, int32_t n, int32_t halfWidth) {
   if (n <= 0) return;
-  const int32_t u = std::max(1, halfWidth);
-  const double divisor = double(2 * u - 1);
-  // The window of column i is i - u + 1 .. i + u - 1; the sum starts with the columns right of column 0.
+  const int32_t half = std::max(1, halfWidth);
+  const double divisor = double(2 * half - 1);
+  // The columns within half - 1 of column i; the sum starts with the columns right of column 0.
   double sum = 0.0;
-  for (int32_t k = 0; k < std::min(n, u - 1); ++k) sum += in[k];
+  for (int32_t k = 0; k < std::min(n, half - 1); ++k) sum += in[k];
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t entering = i + u - 1;
-    const int32_t leaving = i - u;
+    const int32_t entering = i + half - 1;
+    const int32_t leaving = i - half;
     if (entering < n) sum += in[entering];
     if (leaving >= 0) sum -= in[leaving];
     out[i] = sum / divisor;

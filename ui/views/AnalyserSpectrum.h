@@ -25,42 +25,42 @@ double saturation(int32_t index);           // "Saturation": 1, 0.66, 0.33, 0
 // The magnitude of a bin from its transform pair, divided by the frame length and floored; a pair that
 // is not finite counts as the floor.
 double binMagnitude(double re, double im);
-// The tilt offset of bin k in dB (single precision): tilt x log2(f_k / 1000) with f_k = k x binHz; 0 for
-// no tilt; for bin 0 with a tilt, minus infinity (which draws the bin at the bottom).
+// The tilt offset of bin k in dB (single precision): the tilt times log2 of the bin's frequency (k times
+// binHz) over 1 kHz; 0 for no tilt; for bin 0 with a tilt, minus infinity (drawn at the bottom).
 float tiltOffset(int32_t k, double binHz, double tilt);
-// The normalised level of a bin: (top - 20 log10(m) - tilt offset) / range, held to 0 (top edge) .. 1
-// (bottom edge).
+// The normalised level of a bin: how far its level in dB, tilt included, lies below the top, as a share
+// of the range, held to 0 (top edge) .. 1 (bottom edge).
 double binLevel(double magnitude, double top, double range, float tiltOffsetDb);
 
 // Where column i of `columns` over lowest..highest Hz starts, in bins (binsPerHz = 8192 / fs), held to
 // 0..4095.
 double columnBin(int32_t i, int32_t columns, double lowest, double highest, double binsPerHz);
-// The value of a column from the bin levels v[0..4095]: v interpolated at `start` (inside 0..4095: the last
-// bin is taken as it is), lowered to the smallest level of bins floor(start) .. floor(end) - 1 when the
-// column covers more than one bin (end > start + 1).
-double columnValue(const double* v, double start, double end);
+// The value of a column from the bin levels levels[0..4095]: the levels interpolated at `start` (inside the
+// bins: the last bin is taken as it is), lowered to the smallest level of the bins the column covers when
+// it covers more than one (end > start + 1).
+double columnValue(const double* levels, double start, double end);
 
-// Peak hold of one column: held x decay, raised to the new height 1 - c.
+// Peak hold of one column: the held height decayed, raised to the column's new height (1 - its level).
 inline double peakHold(double held, double decay, double columnLevel) {
   const double decayed = held * decay;
   const double fresh = 1.0 - columnLevel;
   return fresh > decayed ? fresh : decayed;
 }
-// Each out[i] := sum of in[i - u + 1 .. i + u - 1] (columns that exist) / (2u - 1), by a running sum.
-// in and out must not overlap.
+// Each column the mean of the 2 halfWidth - 1 columns centred on it, those past the ends counting as 0,
+// by a running sum. in and out must not overlap.
 void smoothColumns(const double* in, double* out, int32_t n, int32_t halfWidth);
 
-// The hue in degrees of column position x: ((x L + H) x 360 + 270) mod 360, with H = ln(lowest / 10) /
-// ln(nyquist / 10) and L = ln(highest / lowest) / (columns ln(nyquist / 10)).
+// The hue in degrees of a column position: the position's frequency on the log scale from 10 Hz to the
+// half rate, as a share of a turn, a quarter turn back.
 struct HueScale {
-  double offset = 0.0;     // H
-  double perColumn = 0.0;  // L
+  double offset = 0.0;     // the share at column 0: ln(lowest / 10) / ln(nyquist / 10)
+  double perColumn = 0.0;  // the share a column adds
   double hueAt(double x) const;
 };
 HueScale hueScale(double lowest, double highest, double nyquist, int32_t columns);
 
-// The top row of level label j of a grid of n rows over a plot h high: max(2, j (h - 1) / (n - 1) - 4)
-// in integers, moved up to h - 9 when it would reach h - 9 or lower.
+// The top row of level label j of a grid of n rows over a plot h high: 4 rows above grid row j, at
+// least 2, and no lower than h - 9.
 int32_t labelRow(int32_t j, int32_t n, int32_t h);
 
 }  // namespace analyser

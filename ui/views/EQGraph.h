@@ -257,7 +257,7 @@ class EQGraph : public nControl, public nControlMouse, public VSTGUI::CControlLi
   // A band's value in units, 0 without an effect.
   float bandValue(int32_t band, int32_t field) const;
   bool isBandShown(int32_t band) const;
-  // The wheel's edit of the hovered band (step 4 of the plain wheel).
+  // The plain wheel's edit of the hovered band.
   void wheelEdit(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons, float distance);
   void endWheelEdit();
   // The handles over the curves (the last step of drawCurves).

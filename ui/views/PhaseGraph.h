@@ -142,7 +142,7 @@ class PhaseGraph : public nControl, public nControlMouse {
   // When the half sample rate differs from the one last seen, zoom high follows it and the zoom limits
   // apply again (over the new half rate).
   void followHalfRate();
-  // Applies one handle-drag move (step 5 of the move handler).
+  // Applies one move of a handle drag to the dragged band's Phase.
   VSTGUI::CMouseEventResult dragHandleTo(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons);
   void drawMarquee(CDIB* layer);
   void drawHandles(CDIB* layer);
