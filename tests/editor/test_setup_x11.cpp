@@ -4,8 +4,6 @@
 // headlessly, and the window's screenshot equals them.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "core/GlobalSettings.h"
@@ -91,10 +89,7 @@ TEST(SetupX11, ServerMadeInputDrivesTheListAndThePageAsTheHeadlessScriptDoes) {
   auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
   ASSERT_NE(x11, nullptr);
   buildPanel(frame, &listener, &effect);
-  for (int i = 0; i < 300 && !x11->isExposed(); ++i) {
-    frame.idle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  idleUntil(frame, [x11] { return x11->isExposed(); });
   ASSERT_TRUE(x11->isExposed());
   xtest.play(script(), *x11, [&headless] { headless.services().ticks += 1000; });
   frame.idle();

@@ -3,9 +3,6 @@
 // same listener log, the same balanced gestures and the same pixels as the script played headlessly.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/gui/CButtons.h"
 #include "platform/gui/CKnob.h"
 #include "platform/gui/CSlider.h"
@@ -97,10 +94,7 @@ TEST(GuiControlsX11, ServerMadeInputDrivesTheControlsAsTheHeadlessScriptDoes) {
   auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
   ASSERT_NE(x11, nullptr);
   buildControls(frame, &listener);
-  for (int i = 0; i < 300 && !x11->isExposed(); ++i) {
-    frame.idle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  idleUntil(frame, [x11] { return x11->isExposed(); });
   ASSERT_TRUE(x11->isExposed());
   // The harness's fake clock times double clicks: presses a second apart are never one.
   xtest.play(script(), *x11, [&headless] { headless.services().ticks += 1000; });

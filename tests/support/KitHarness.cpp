@@ -389,6 +389,13 @@ int differingPixels(const std::vector<uint32_t>& shot, KitHarness& headless, int
   return differing;
 }
 
+void idleUntil(VSTGUI::CFrame& frame, const std::function<bool()>& done) {
+  for (int i = 0; i < 300 && !done(); ++i) {
+    frame.idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 void requestClose(const std::string& display, unsigned long window) {
   Display* d = XOpenDisplay(display.c_str());
   if (d == nullptr) return;

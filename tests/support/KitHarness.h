@@ -273,6 +273,10 @@ int differingPixels(const std::vector<uint32_t>& shot, KitHarness& headless, int
 // Sends a window the window manager's close request (WM_DELETE_WINDOW), as a user closing it would.
 void requestClose(const std::string& display, unsigned long window);
 
+// Idles a real frame until `done` holds or about three seconds have passed (a window waiting for the
+// server to show it, say).
+void idleUntil(VSTGUI::CFrame& frame, const std::function<bool()>& done);
+
 // Input made by the X server itself through the XTest extension: pointer motion, buttons, wheel and keys
 // reach the window exactly as a user's would. play() runs an input script against a frame's X11 window,
 // moving the pointer to each step's point first and waiting after each step until the window has handled

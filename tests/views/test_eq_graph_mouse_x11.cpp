@@ -4,8 +4,6 @@
 // headlessly, and the window's screenshot equals them.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "core/Parameters.h"
@@ -105,10 +103,7 @@ TEST(GraphMouseX11, ServerMadeInputEditsBandsAsTheHeadlessScriptDoes) {
   auto* x11 = dynamic_cast<X11Window*>(frame.getPlatformWindow());
   ASSERT_NE(x11, nullptr);
   EQGraph* real = buildGraph(frame, &listener, &fx);
-  for (int i = 0; i < 300 && !x11->isExposed(); ++i) {
-    frame.idle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  idleUntil(frame, [x11] { return x11->isExposed(); });
   ASSERT_TRUE(x11->isExposed());
   xtest.play(steps, *x11);
   real->invalid();
